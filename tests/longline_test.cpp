@@ -1,0 +1,196 @@
+// longline as a user meets it: bytes in, bytes out, exit status.
+
+#include "run.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string program = LONGLINE_PATH;
+
+std::string rep(std::size_t n, char c) { return std::string(n, c); }
+
+struct Case {
+    const char* name;
+    std::string input;
+    std::string expected;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class Lines : public testing::TestWithParam<Case> {};
+
+TEST_P(Lines, WritesTheFirstLongestLine)
+{
+    const Case& c = GetParam();
+    for (Input in : {Input::file, Input::pipe}) {
+        Streams setup;
+        setup.in = in;
+        Result r = run(program, c.input, setup);
+        EXPECT_EQ(r.out, c.expected) << (in == Input::pipe ? "from a pipe" : "from a file");
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(Rules, Lines, testing::Values(
+    Case{"empty", "", ""},
+    Case{"one_newline", "\n", "\n"},
+    Case{"first_of_a_tie", "a\nbb\ncc\nd\n", "bb\n"},
+    Case{"newline_counts", "abc\nabcd", "abc\n"},
+    Case{"unterminated_last_line_wins", "ab\nabcd", "abcd"},
+    Case{"later_line_strictly_longer", "a\nbb\nccc\n", "ccc\n"},
+    Case{"only_empty_lines", "\n\n\n", "\n"}
+), [](const auto& info) { return std::string(info.param.name); });
+
+// The 1000-byte buffer holds 999 bytes: the pieces start there.
+INSTANTIATE_TEST_SUITE_P(Pieces, Lines, testing::Values(
+    Case{"998_and_newline_is_whole", rep(998, 'a') + "\n", rep(998, 'a') + "\n"},
+    Case{"998_unterminated", rep(998, 'a'), rep(998, 'a')},
+    Case{"999_and_newline_splits", rep(999, 'a') + "\n", rep(999, 'a')},
+    Case{"999_unterminated", rep(999, 'a'), rep(999, 'a')},
+    Case{"1000_unterminated", rep(999, 'a') + "b", rep(999, 'a')},
+    Case{"1000_and_newline", rep(999, 'a') + "b\n", rep(999, 'a')},
+    Case{"three_pieces", rep(999, 'a') + rep(999, 'b') + rep(502, 'c') + "\n", rep(999, 'a')},
+    Case{"piece_ties_with_whole_line", rep(998, 'x') + "\n" + rep(999, 'y') + "\n",
+         rep(998, 'x') + "\n"},
+    Case{"piece_beats_shorter_line", rep(997, 'x') + "\n" + rep(1500, 'y') + "\n", rep(999, 'y')},
+    Case{"rest_of_a_line_competes", rep(999, 'a') + "\n" + "\n",
+         rep(999, 'a')},
+    Case{"long_tail_of_split_line_loses_to_first_piece",
+         "ab\n" + rep(999, 'a') + rep(998, 'b') + "\n", rep(999, 'a')},
+    Case{"longest_after_a_block", rep(200000, 'z') + "\n" + rep(10, 'q') + "\n", rep(999, 'z')}
+), [](const auto& info) { return std::string(info.param.name); });
+
+// Bytes that a reader built on text functions or a signed char gets wrong.
+INSTANTIATE_TEST_SUITE_P(Bytes, Lines, testing::Values(
+    Case{"zero_byte_inside", "a\0b\nxy\n"s, "a\0b\n"s},
+    Case{"zero_byte_first", "\0abc\nxy\n"s, "\0abc\n"s},
+    Case{"zero_bytes_only", "\0\0\0"s, "\0\0\0"s},
+    Case{"byte_255_is_not_end", "a\xff" "b\xff\nxy\n", "a\xff" "b\xff\n"},
+    Case{"high_bytes", "\x80\x81\xfe\n\xc3\xa9\n", "\x80\x81\xfe\n"},
+    Case{"carriage_return_is_a_byte", "ab\r\nabc\n", "ab\r\n"},
+    Case{"ctrl_z_is_a_byte", "ab\x1a" "cd\nxyz\n", "ab\x1a" "cd\n"},
+    Case{"percent_signs", "x\n%s%d%n%%\n", "%s%d%n%%\n"}
+), [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Arguments, AreIgnored)
+{
+    const std::string input = "one\nthree\n";
+    for (std::vector<std::string> args : {std::vector<std::string>{"-h"}, {"--version"},
+                                          {"/nonexistent", "x"}, {"-"}}) {
+        Streams setup;
+        setup.args = args;
+        Result r = run(program, input, setup);
+        EXPECT_EQ(r.out, "three\n") << args[0];
+        EXPECT_EQ(r.err, "") << args[0];
+        EXPECT_EQ(r.status, 0) << args[0];
+    }
+}
+
+TEST(Input, IsReadToTheEnd)
+{
+    const std::string input = "abc\n" + rep(300000, 'x');
+    Result r = run(program, input);
+    EXPECT_EQ(r.in_offset, static_cast<long>(input.size()));
+}
+
+struct Failure {
+    const char* name;
+    Input in;
+    Output out;
+    std::string input;
+    std::string expected_out;
+    std::string expected_err;
+};
+
+void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
+
+class Failures : public testing::TestWithParam<Failure> {};
+
+TEST_P(Failures, AreReportedOnceWithStatus1)
+{
+    const Failure& f = GetParam();
+    Streams setup;
+    setup.in = f.in;
+    setup.out = f.out;
+    Result r = run(program, f.input, setup);
+    EXPECT_EQ(r.out, f.expected_out);
+    EXPECT_EQ(r.err, f.expected_err);
+    EXPECT_EQ(r.status, f.expected_err.empty() ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, Failures, testing::Values(
+    Failure{"full_device", Input::file, Output::full, "a\nbb\n", "",
+            "longline: write error: No space left on device\n"},
+    Failure{"closed_output", Input::file, Output::closed, "a\nbb\n", "",
+            "longline: write error: Bad file descriptor\n"},
+    Failure{"nothing_to_write_to_full_device", Input::file, Output::full, "", "", ""},
+    Failure{"nothing_to_write_to_closed_output", Input::file, Output::closed, "", "", ""},
+    Failure{"directory_as_input", Input::directory, Output::file, "", "",
+            "longline: read error: Is a directory\n"},
+    Failure{"closed_input", Input::closed, Output::file, "", "",
+            "longline: read error: Bad file descriptor\n"},
+    Failure{"read_and_write_both_fail", Input::directory, Output::full, "", "",
+            "longline: read error: Is a directory\n"}
+), [](const auto& info) { return std::string(info.param.name); });
+
+// The rules again, in another way: cut the input after each newline, cut each
+// line into pieces of 999 bytes, and take the first of the longest pieces.
+std::string model(const std::string& input)
+{
+    std::string best;
+    std::size_t start = 0;
+    while (start < input.size()) {
+        std::size_t nl = input.find('\n', start);
+        std::size_t stop = nl == std::string::npos ? input.size() : nl + 1;
+        for (std::size_t p = start; p < stop; p += 999) {
+            std::string piece = input.substr(p, std::min<std::size_t>(999, stop - p));
+            if (piece.size() > best.size())
+                best = piece;
+        }
+        start = stop;
+    }
+    return best;
+}
+
+// Lengths near the buffer's edges, and bytes that matter to readers.
+std::string random_input(std::mt19937_64& rng)
+{
+    static const std::size_t edges[] = {0, 1, 2, 997, 998, 999, 1000, 1001,
+                                        1997, 1998, 1999, 2000, 2997, 2998};
+    static const char bytes[] = {'a', 'b', '\0', '\xff', '\r', '\x1a', '%', ' ', '\x80'};
+    std::string input;
+    int lines = std::uniform_int_distribution<int>(0, 40)(rng);
+    for (int l = 0; l < lines; ++l) {
+        std::size_t len = rng() % 3 == 0 ? rng() % 3000 : edges[rng() % std::size(edges)];
+        for (std::size_t i = 0; i < len; ++i)
+            input += bytes[rng() % std::size(bytes)];
+        if (l + 1 < lines || rng() % 2 == 0)
+            input += '\n';
+    }
+    return input;
+}
+
+TEST(Differential, MatchesTheModelOnRandomInputs)
+{
+    const std::uint64_t seed = std::random_device{}();
+    std::mt19937_64 rng(seed);
+    for (int n = 0; n < 300; ++n) {
+        std::string input = random_input(rng);
+        Streams setup;
+        setup.in = n % 2 == 0 ? Input::file : Input::pipe;
+        Result r = run(program, input, setup);
+        ASSERT_EQ(r.out, model(input)) << "seed " << seed << ", input " << n;
+        ASSERT_EQ(r.status, 0) << "seed " << seed << ", input " << n;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+// Runs a program as its users do: bytes on standard input, and the exact
+// bytes of standard output and standard error with the exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum class Input { file, pipe, directory, closed };
+enum class Output { file, pipe, full, closed };
+
+struct Streams {
+    std::vector<std::string> args;
+    Input in = Input::file;
+    Output out = Output::file;
+};
+
+struct Result {
+    std::string out;
+    std::string err;
+    int status = -1;         // exit status, or -1 when killed by a signal
+    long in_offset = -1;     // read position of a file given as standard input
+};
+
+// Input and outputs go through temporary files (or a pipe that is drained
+// while the program runs), so large inputs cannot deadlock.
+Result run(const std::string& program, const std::string& input, const Streams& setup = {});
