@@ -6,8 +6,16 @@
 // line replaces the saved one only when it is strictly longer.
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+
+// SSE2 is part of every x86-64; elsewhere, or built with LONGLINE_PORTABLE,
+// the standard library alone finds the newlines.
+#if defined(__SSE2__) && !defined(LONGLINE_PORTABLE)
+#define LONGLINE_SSE2 1
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -37,10 +45,65 @@ bool refill()
     return end > 0;
 }
 
+#ifdef LONGLINE_SSE2
+// One bit for each newline among the 64 bytes at p.
+std::uint64_t newlines(const char* p)
+{
+    const __m128i nl = _mm_set1_epi8('\n');
+    std::uint64_t mask = 0;
+    for (int k = 3; k >= 0; --k) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        auto bits = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl)));
+        mask = mask << 16 | bits;
+    }
+    return mask;
+}
+#endif
+
+// Pass over the whole lines in the block that cannot be longer than max, so
+// that only a line that may win is copied.  While max is below 999 a line
+// longer than max may win, since its first piece is.  At 999 nothing can,
+// and the rest of the input is only read to its end.
+void skip()
+{
+    if (max == size - 1) {
+        while (refill())
+            pos = end;
+        return;
+    }
+    const auto most = static_cast<std::size_t>(max);
+#ifdef LONGLINE_SSE2
+    std::size_t start = pos;  // of the line being scanned
+    for (std::size_t q = pos; q + 64 <= end && q - start <= most; q += 64) {
+        for (std::uint64_t mask = newlines(block + q); mask != 0; mask &= mask - 1) {
+            std::size_t next = q + static_cast<std::size_t>(__builtin_ctzll(mask)) + 1;
+            if (next - start > most) {
+                pos = start;
+                return;
+            }
+            start = next;
+        }
+    }
+    pos = start;
+#endif
+    for (;;) {
+        std::size_t n = end - pos < most + 1 ? end - pos : most + 1;
+        const void* nl = std::memchr(block + pos, '\n', n);
+        if (nl == nullptr)
+            return;
+        std::size_t len = static_cast<std::size_t>(static_cast<const char*>(nl) - (block + pos)) + 1;
+        if (len > most)
+            return;
+        pos += len;
+    }
+}
+
 // Read the next line, or the next 999-byte piece of one, into line; return
-// its length, the newline included.  0 means input has ended.
+// its length, the newline included.  Lines that cannot be longer than max
+// may be passed over first.  0 means input has ended.
 int getline()
 {
+    skip();
     int i = 0;
     while (i < size - 1) {
         if (pos == end && !refill())

@@ -47,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(Rules, Lines, testing::Values(
     Case{"newline_counts", "abc\nabcd", "abc\n"},
     Case{"unterminated_last_line_wins", "ab\nabcd", "abcd"},
     Case{"later_line_strictly_longer", "a\nbb\nccc\n", "ccc\n"},
-    Case{"only_empty_lines", "\n\n\n", "\n"}
+    Case{"only_empty_lines", "\n\n\n", "\n"},
+    Case{"one_byte_longer_right_after_a_winner", "a\nbb\n" + rep(100, '\n'), "bb\n"}
 ), [](const auto& info) { return std::string(info.param.name); });
 
 // The 1000-byte buffer holds 999 bytes: the pieces start there.
@@ -168,9 +169,17 @@ std::string random_input(std::mt19937_64& rng)
                                         1997, 1998, 1999, 2000, 2997, 2998};
     static const char bytes[] = {'a', 'b', '\0', '\xff', '\r', '\x1a', '%', ' ', '\x80'};
     std::string input;
-    int lines = std::uniform_int_distribution<int>(0, 40)(rng);
+    // Now and then many short lines, so that lines cross the reader's blocks,
+    // or lines that grow by a byte or so, so that each may just beat the last.
+    const int mode = static_cast<int>(rng() % 5);
+    const bool many = mode == 0;
+    const bool rising = mode == 1;
+    int lines = std::uniform_int_distribution<int>(0, many ? 6000 : rising ? 300 : 40)(rng);
     for (int l = 0; l < lines; ++l) {
-        std::size_t len = rng() % 3 == 0 ? rng() % 3000 : edges[rng() % std::size(edges)];
+        std::size_t len = many && rng() % 50 != 0 ? rng() % 80
+                        : rising                  ? static_cast<std::size_t>(l) / 2 + rng() % 2
+                        : rng() % 3 == 0          ? rng() % 3000
+                                                  : edges[rng() % std::size(edges)];
         for (std::size_t i = 0; i < len; ++i)
             input += bytes[rng() % std::size(bytes)];
         if (l + 1 < lines || rng() % 2 == 0)
