@@ -26,8 +26,9 @@ char longest[size];  // the longest line so far, zero-terminated
 int max;             // its length; 0 until a line has been read
 
 // Input arrives through a fixed block, so that stdio is called once a block
-// instead of once a byte.
-char block[1 << 17];
+// instead of once a byte.  64 KiB, a pipe's capacity, measured fastest from
+// pipes and as fast as larger blocks from files.
+char block[1 << 16];
 std::size_t pos;
 std::size_t end;
 int readerr;  // errno of the failed read; 0 while input is sound
@@ -140,6 +141,8 @@ void report(const char* what, int err)
 
 int main()
 {
+    // The block is the buffer: stdio need not allocate and fill one more.
+    std::setvbuf(stdin, nullptr, _IONBF, 0);
     max = 0;
     int len;
     while ((len = getline()) > 0) {
