@@ -51,13 +51,12 @@ bool refill()
 std::uint64_t newlines(const char* p)
 {
     const __m128i nl = _mm_set1_epi8('\n');
-    std::uint64_t mask = 0;
-    for (int k = 3; k >= 0; --k) {
+    auto bits = [&](int k) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        auto bits = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl)));
-        mask = mask << 16 | bits;
-    }
-    return mask;
+        auto m = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl)));
+        return static_cast<std::uint64_t>(m) << (16 * k);
+    };
+    return bits(0) | bits(1) | bits(2) | bits(3);
 }
 #endif
 
@@ -76,7 +75,18 @@ void skip()
 #ifdef LONGLINE_SSE2
     std::size_t start = pos;  // of the line being scanned
     for (std::size_t q = pos; q + 64 <= end && q - start <= most; q += 64) {
-        for (std::uint64_t mask = newlines(block + q); mask != 0; mask &= mask - 1) {
+        std::uint64_t mask = newlines(block + q);
+        if (mask != 0 && most >= 63) {
+            // A line that ends and starts among these 64 bytes is at most 63
+            // long and cannot win: only the one reaching into them can.
+            if (q + static_cast<std::size_t>(__builtin_ctzll(mask)) + 1 - start > most) {
+                pos = start;
+                return;
+            }
+            start = q + 64 - static_cast<std::size_t>(__builtin_clzll(mask));
+            continue;
+        }
+        for (; mask != 0; mask &= mask - 1) {
             std::size_t next = q + static_cast<std::size_t>(__builtin_ctzll(mask)) + 1;
             if (next - start > most) {
                 pos = start;

@@ -48,7 +48,9 @@ INSTANTIATE_TEST_SUITE_P(Rules, Lines, testing::Values(
     Case{"unterminated_last_line_wins", "ab\nabcd", "abcd"},
     Case{"later_line_strictly_longer", "a\nbb\nccc\n", "ccc\n"},
     Case{"only_empty_lines", "\n\n\n", "\n"},
-    Case{"one_byte_longer_right_after_a_winner", "a\nbb\n" + rep(100, '\n'), "bb\n"}
+    Case{"one_byte_longer_right_after_a_winner", "a\nbb\n" + rep(100, '\n'), "bb\n"},
+    Case{"63_after_62_with_a_newline_before_it", rep(61, 'x') + "\n\n" + rep(62, 'y') + "\n" + rep(70, '\n'),
+         rep(62, 'y') + "\n"}
 ), [](const auto& info) { return std::string(info.param.name); });
 
 // The 1000-byte buffer holds 999 bytes: the pieces start there.
@@ -165,7 +167,7 @@ std::string model(const std::string& input)
 // Lengths near the buffer's edges, and bytes that matter to readers.
 std::string random_input(std::mt19937_64& rng)
 {
-    static const std::size_t edges[] = {0, 1, 2, 997, 998, 999, 1000, 1001,
+    static const std::size_t edges[] = {0, 1, 2, 61, 62, 63, 64, 997, 998, 999, 1000, 1001,
                                         1997, 1998, 1999, 2000, 2997, 2998};
     static const char bytes[] = {'a', 'b', '\0', '\xff', '\r', '\x1a', '%', ' ', '\x80'};
     std::string input;
