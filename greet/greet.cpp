@@ -6,6 +6,11 @@
 
 int main()
 {
+    // A buffer of its own spares stdio an allocation and a terminal check at
+    // start-up; the line leaves at the flush below.
+    static char buffer[BUFSIZ];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+
     std::printf("hello, World!\n");
 
     // A full disk or a closed standard output must not pass for success.

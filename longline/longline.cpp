@@ -51,7 +51,7 @@ bool refill()
 std::uint64_t newlines(const char* p)
 {
     const __m128i nl = _mm_set1_epi8('\n');
-    auto bits = [&](int k) {
+    auto bits = [&](std::size_t k) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
         auto m = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl)));
         return static_cast<std::uint64_t>(m) << (16 * k);
@@ -102,7 +102,8 @@ void skip()
         const void* nl = std::memchr(block + pos, '\n', n);
         if (nl == nullptr)
             return;
-        std::size_t len = static_cast<std::size_t>(static_cast<const char*>(nl) - (block + pos)) + 1;
+        std::size_t len =
+            static_cast<std::size_t>(static_cast<const char*>(nl) - (block + pos)) + 1;
         if (len > most)
             return;
         pos += len;
@@ -151,8 +152,10 @@ void report(const char* what, int err)
 
 int main()
 {
-    // The block is the buffer: stdio need not allocate and fill one more.
+    // The block is the input buffer, and the output is one write: stdio need
+    // not allocate buffers of its own.
     std::setvbuf(stdin, nullptr, _IONBF, 0);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     max = 0;
     int len;
     while ((len = getline()) > 0) {
@@ -164,9 +167,8 @@ int main()
 
     // The longest line read so far is written even after a read error.
     int status = 0;
-    bool written = max == 0 ||
-        std::fwrite(longest, 1, static_cast<std::size_t>(max), stdout) ==
-            static_cast<std::size_t>(max);
+    bool written = max == 0 || std::fwrite(longest, 1, static_cast<std::size_t>(max), stdout) ==
+                                   static_cast<std::size_t>(max);
     if (std::fflush(stdout) != 0 || !written || std::ferror(stdout)) {
         report("write", errno != 0 ? errno : EIO);
         status = 1;
