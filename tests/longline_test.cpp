@@ -13,7 +13,10 @@ namespace {
 
 const std::string program = LONGLINE_PATH;
 
-std::string rep(std::size_t n, char c) { return std::string(n, c); }
+std::string rep(std::size_t n, char c)
+{
+    return std::string(n, c);
+}
 
 struct Case {
     const char* name;
@@ -21,7 +24,10 @@ struct Case {
     std::string expected;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Lines : public testing::TestWithParam<Case> {};
 
@@ -29,9 +35,9 @@ TEST_P(Lines, WritesTheFirstLongestLine)
 {
     const Case& c = GetParam();
     for (Input in : {Input::file, Input::pipe}) {
-        Streams setup;
-        setup.in = in;
-        Result r = run(program, c.input, setup);
+        Streams streams;
+        streams.in = in;
+        Result r = run(program, c.input, streams);
         EXPECT_EQ(r.out, c.expected) << (in == Input::pipe ? "from a pipe" : "from a file");
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.status, 0);
@@ -40,58 +46,65 @@ TEST_P(Lines, WritesTheFirstLongestLine)
 
 using namespace std::string_literals;
 
-INSTANTIATE_TEST_SUITE_P(Rules, Lines, testing::Values(
-    Case{"empty", "", ""},
-    Case{"one_newline", "\n", "\n"},
-    Case{"first_of_a_tie", "a\nbb\ncc\nd\n", "bb\n"},
-    Case{"newline_counts", "abc\nabcd", "abc\n"},
-    Case{"unterminated_last_line_wins", "ab\nabcd", "abcd"},
-    Case{"later_line_strictly_longer", "a\nbb\nccc\n", "ccc\n"},
-    Case{"only_empty_lines", "\n\n\n", "\n"},
-    Case{"one_byte_longer_right_after_a_winner", "a\nbb\n" + rep(100, '\n'), "bb\n"},
-    Case{"63_after_62_with_a_newline_before_it", rep(61, 'x') + "\n\n" + rep(62, 'y') + "\n" + rep(70, '\n'),
-         rep(62, 'y') + "\n"}
-), [](const auto& info) { return std::string(info.param.name); });
+std::string name_of(const testing::TestParamInfo<Case>& info)
+{
+    return info.param.name;
+}
+
+const Case rules[] = {
+    {"empty", "", ""},
+    {"one_newline", "\n", "\n"},
+    {"first_of_a_tie", "a\nbb\ncc\nd\n", "bb\n"},
+    {"newline_counts", "abc\nabcd", "abc\n"},
+    {"unterminated_last_line_wins", "ab\nabcd", "abcd"},
+    {"later_line_strictly_longer", "a\nbb\nccc\n", "ccc\n"},
+    {"only_empty_lines", "\n\n\n", "\n"},
+    {"one_byte_longer_right_after_a_winner", "a\nbb\n" + rep(100, '\n'), "bb\n"},
+    {"63_after_62_with_a_newline_before_it",
+     rep(61, 'x') + "\n\n" + rep(62, 'y') + "\n" + rep(70, '\n'), rep(62, 'y') + "\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Rules, Lines, testing::ValuesIn(rules), name_of);
 
 // The 1000-byte buffer holds 999 bytes: the pieces start there.
-INSTANTIATE_TEST_SUITE_P(Pieces, Lines, testing::Values(
-    Case{"998_and_newline_is_whole", rep(998, 'a') + "\n", rep(998, 'a') + "\n"},
-    Case{"998_unterminated", rep(998, 'a'), rep(998, 'a')},
-    Case{"999_and_newline_splits", rep(999, 'a') + "\n", rep(999, 'a')},
-    Case{"999_unterminated", rep(999, 'a'), rep(999, 'a')},
-    Case{"1000_unterminated", rep(999, 'a') + "b", rep(999, 'a')},
-    Case{"1000_and_newline", rep(999, 'a') + "b\n", rep(999, 'a')},
-    Case{"three_pieces", rep(999, 'a') + rep(999, 'b') + rep(502, 'c') + "\n", rep(999, 'a')},
-    Case{"piece_ties_with_whole_line", rep(998, 'x') + "\n" + rep(999, 'y') + "\n",
-         rep(998, 'x') + "\n"},
-    Case{"piece_beats_shorter_line", rep(997, 'x') + "\n" + rep(1500, 'y') + "\n", rep(999, 'y')},
-    Case{"rest_of_a_line_competes", rep(999, 'a') + "\n" + "\n",
-         rep(999, 'a')},
-    Case{"long_tail_of_split_line_loses_to_first_piece",
-         "ab\n" + rep(999, 'a') + rep(998, 'b') + "\n", rep(999, 'a')},
-    Case{"longest_after_a_block", rep(200000, 'z') + "\n" + rep(10, 'q') + "\n", rep(999, 'z')}
-), [](const auto& info) { return std::string(info.param.name); });
+const Case pieces[] = {
+    {"998_and_newline_is_whole", rep(998, 'a') + "\n", rep(998, 'a') + "\n"},
+    {"998_unterminated", rep(998, 'a'), rep(998, 'a')},
+    {"999_and_newline_splits", rep(999, 'a') + "\n", rep(999, 'a')},
+    {"999_unterminated", rep(999, 'a'), rep(999, 'a')},
+    {"1000_unterminated", rep(999, 'a') + "b", rep(999, 'a')},
+    {"1000_and_newline", rep(999, 'a') + "b\n", rep(999, 'a')},
+    {"three_pieces", rep(999, 'a') + rep(999, 'b') + rep(502, 'c') + "\n", rep(999, 'a')},
+    {"piece_ties_with_whole_line", rep(998, 'x') + "\n" + rep(999, 'y') + "\n",
+     rep(998, 'x') + "\n"},
+    {"piece_beats_shorter_line", rep(997, 'x') + "\n" + rep(1500, 'y') + "\n", rep(999, 'y')},
+    {"rest_of_a_line_competes", rep(999, 'a') + "\n\n", rep(999, 'a')},
+    {"tail_of_split_line_loses_to_first_piece", "ab\n" + rep(999, 'a') + rep(998, 'b') + "\n",
+     rep(999, 'a')},
+    {"longest_after_a_block", rep(200000, 'z') + "\n" + rep(10, 'q') + "\n", rep(999, 'z')},
+};
+INSTANTIATE_TEST_SUITE_P(Pieces, Lines, testing::ValuesIn(pieces), name_of);
 
 // Bytes that a reader built on text functions or a signed char gets wrong.
-INSTANTIATE_TEST_SUITE_P(Bytes, Lines, testing::Values(
-    Case{"zero_byte_inside", "a\0b\nxy\n"s, "a\0b\n"s},
-    Case{"zero_byte_first", "\0abc\nxy\n"s, "\0abc\n"s},
-    Case{"zero_bytes_only", "\0\0\0"s, "\0\0\0"s},
-    Case{"byte_255_is_not_end", "a\xff" "b\xff\nxy\n", "a\xff" "b\xff\n"},
-    Case{"high_bytes", "\x80\x81\xfe\n\xc3\xa9\n", "\x80\x81\xfe\n"},
-    Case{"carriage_return_is_a_byte", "ab\r\nabc\n", "ab\r\n"},
-    Case{"ctrl_z_is_a_byte", "ab\x1a" "cd\nxyz\n", "ab\x1a" "cd\n"},
-    Case{"percent_signs", "x\n%s%d%n%%\n", "%s%d%n%%\n"}
-), [](const auto& info) { return std::string(info.param.name); });
+const Case bytes[] = {
+    {"zero_byte_inside", "a\0b\nxy\n"s, "a\0b\n"s},
+    {"zero_byte_first", "\0abc\nxy\n"s, "\0abc\n"s},
+    {"zero_bytes_only", "\0\0\0"s, "\0\0\0"s},
+    {"byte_255_is_not_end", "a\377b\377\nxy\n", "a\377b\377\n"},
+    {"high_bytes", "\200\201\376\n\303\251\n", "\200\201\376\n"},
+    {"carriage_return_is_a_byte", "ab\r\nabc\n", "ab\r\n"},
+    {"ctrl_z_is_a_byte", "ab\032cd\nxyz\n", "ab\032cd\n"},
+    {"percent_signs", "x\n%s%d%n%%\n", "%s%d%n%%\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Bytes, Lines, testing::ValuesIn(bytes), name_of);
 
 TEST(Arguments, AreIgnored)
 {
     const std::string input = "one\nthree\n";
-    for (std::vector<std::string> args : {std::vector<std::string>{"-h"}, {"--version"},
-                                          {"/nonexistent", "x"}, {"-"}}) {
-        Streams setup;
-        setup.args = args;
-        Result r = run(program, input, setup);
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"-h"}, {"--version"}, {"/nonexistent", "x"}, {"-"}}) {
+        Streams streams;
+        streams.args = args;
+        Result r = run(program, input, streams);
         EXPECT_EQ(r.out, "three\n") << args[0];
         EXPECT_EQ(r.err, "") << args[0];
         EXPECT_EQ(r.status, 0) << args[0];
@@ -114,36 +127,42 @@ struct Failure {
     std::string expected_err;
 };
 
-void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
+void PrintTo(const Failure& f, std::ostream* os)
+{
+    *os << f.name;
+}
 
 class Failures : public testing::TestWithParam<Failure> {};
 
 TEST_P(Failures, AreReportedOnceWithStatus1)
 {
     const Failure& f = GetParam();
-    Streams setup;
-    setup.in = f.in;
-    setup.out = f.out;
-    Result r = run(program, f.input, setup);
+    Streams streams;
+    streams.in = f.in;
+    streams.out = f.out;
+    Result r = run(program, f.input, streams);
     EXPECT_EQ(r.out, f.expected_out);
     EXPECT_EQ(r.err, f.expected_err);
     EXPECT_EQ(r.status, f.expected_err.empty() ? 0 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, Failures, testing::Values(
-    Failure{"full_device", Input::file, Output::full, "a\nbb\n", "",
-            "longline: write error: No space left on device\n"},
-    Failure{"closed_output", Input::file, Output::closed, "a\nbb\n", "",
-            "longline: write error: Bad file descriptor\n"},
-    Failure{"nothing_to_write_to_full_device", Input::file, Output::full, "", "", ""},
-    Failure{"nothing_to_write_to_closed_output", Input::file, Output::closed, "", "", ""},
-    Failure{"directory_as_input", Input::directory, Output::file, "", "",
-            "longline: read error: Is a directory\n"},
-    Failure{"closed_input", Input::closed, Output::file, "", "",
-            "longline: read error: Bad file descriptor\n"},
-    Failure{"read_and_write_both_fail", Input::directory, Output::full, "", "",
-            "longline: read error: Is a directory\n"}
-), [](const auto& info) { return std::string(info.param.name); });
+const Failure failures[] = {
+    {"full_device", Input::file, Output::full, "a\nbb\n", "",
+     "longline: write error: No space left on device\n"},
+    {"closed_output", Input::file, Output::closed, "a\nbb\n", "",
+     "longline: write error: Bad file descriptor\n"},
+    {"nothing_to_write_to_full_device", Input::file, Output::full, "", "", ""},
+    {"nothing_to_write_to_closed_output", Input::file, Output::closed, "", "", ""},
+    {"directory_as_input", Input::directory, Output::file, "", "",
+     "longline: read error: Is a directory\n"},
+    {"closed_input", Input::closed, Output::file, "", "",
+     "longline: read error: Bad file descriptor\n"},
+    {"read_error_with_output_to_full_device", Input::directory, Output::full, "", "",
+     "longline: read error: Is a directory\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Devices, Failures, testing::ValuesIn(failures), [](const auto& info) {
+    return std::string(info.param.name);
+});
 
 // The rules again, in another way: cut the input after each newline, cut each
 // line into pieces of 999 bytes, and take the first of the longest pieces.
@@ -167,8 +186,8 @@ std::string model(const std::string& input)
 // Lengths near the buffer's edges, and bytes that matter to readers.
 std::string random_input(std::mt19937_64& rng)
 {
-    static const std::size_t edges[] = {0, 1, 2, 61, 62, 63, 64, 997, 998, 999, 1000, 1001,
-                                        1997, 1998, 1999, 2000, 2997, 2998};
+    static const std::size_t edges[] = {0,   1,    2,    61,   62,   63,   64,   997,  998,
+                                        999, 1000, 1001, 1997, 1998, 1999, 2000, 2997, 2998};
     static const char bytes[] = {'a', 'b', '\0', '\xff', '\r', '\x1a', '%', ' ', '\x80'};
     std::string input;
     // Now and then many short lines, so that lines cross the reader's blocks,
@@ -179,8 +198,8 @@ std::string random_input(std::mt19937_64& rng)
     int lines = std::uniform_int_distribution<int>(0, many ? 6000 : rising ? 300 : 40)(rng);
     for (int l = 0; l < lines; ++l) {
         std::size_t len = many && rng() % 50 != 0 ? rng() % 80
-                        : rising                  ? static_cast<std::size_t>(l) / 2 + rng() % 2
-                        : rng() % 3 == 0          ? rng() % 3000
+                          : rising                ? static_cast<std::size_t>(l) / 2 + rng() % 2
+                          : rng() % 3 == 0        ? rng() % 3000
                                                   : edges[rng() % std::size(edges)];
         for (std::size_t i = 0; i < len; ++i)
             input += bytes[rng() % std::size(bytes)];
@@ -196,9 +215,9 @@ TEST(Differential, MatchesTheModelOnRandomInputs)
     std::mt19937_64 rng(seed);
     for (int n = 0; n < 300; ++n) {
         std::string input = random_input(rng);
-        Streams setup;
-        setup.in = n % 2 == 0 ? Input::file : Input::pipe;
-        Result r = run(program, input, setup);
+        Streams streams;
+        streams.in = n % 2 == 0 ? Input::file : Input::pipe;
+        Result r = run(program, input, streams);
         ASSERT_EQ(r.out, model(input)) << "seed " << seed << ", input " << n;
         ASSERT_EQ(r.status, 0) << "seed " << seed << ", input " << n;
     }

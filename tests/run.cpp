@@ -7,12 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -67,14 +66,14 @@ std::string read_all(int fd)
 
 }  // namespace
 
-Result run(const std::string& program, const std::string& input, const Streams& setup)
+Result run(const std::string& program, const std::string& input, const Streams& streams)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
 
     int in = -1;
     int in_pipe[2] = {-1, -1};
-    switch (setup.in) {
+    switch (streams.in) {
     case Input::file:
         in = temp_file();
         write_all(in, input);
@@ -96,7 +95,7 @@ Result run(const std::string& program, const std::string& input, const Streams& 
 
     int out = -1;
     int out_pipe[2] = {-1, -1};
-    switch (setup.out) {
+    switch (streams.out) {
     case Output::file:
         out = temp_file();
         posix_spawn_file_actions_adddup2(&actions, out, 1);
@@ -118,8 +117,10 @@ Result run(const std::string& program, const std::string& input, const Streams& 
     posix_spawn_file_actions_adddup2(&actions, err, 2);
 
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : setup.args)
-        argv.push_back(const_cast<char*>(a.c_str()));
+    std::transform(streams.args.begin(), streams.args.end(), std::back_inserter(argv),
+                   [](const std::string& a) {
+                       return const_cast<char*>(a.c_str());
+                   });
     argv.push_back(nullptr);
 
     // The test survives a reader that stops early; the program itself gets
@@ -143,12 +144,12 @@ Result run(const std::string& program, const std::string& input, const Streams& 
     }
 
     Result result;
-    if (setup.in == Input::pipe) {
+    if (streams.in == Input::pipe) {
         close(in_pipe[0]);
         write_all(in_pipe[1], input);
         close(in_pipe[1]);
     }
-    if (setup.out == Output::pipe) {
+    if (streams.out == Output::pipe) {
         close(out_pipe[1]);
         result.out = read_all(out_pipe[0]);
         close(out_pipe[0]);

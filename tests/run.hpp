@@ -17,10 +17,10 @@ struct Streams {
 struct Result {
     std::string out;
     std::string err;
-    int status = -1;         // exit status, or -1 when killed by a signal
-    long in_offset = -1;     // read position of a file given as standard input
+    int status = -1;      // exit status, or -1 when killed by a signal
+    long in_offset = -1;  // read position of a file given as standard input
 };
 
 // Input and outputs go through temporary files (or a pipe that is drained
 // while the program runs), so large inputs cannot deadlock.
-Result run(const std::string& program, const std::string& input, const Streams& setup = {});
+Result run(const std::string& program, const std::string& input, const Streams& streams = {});
