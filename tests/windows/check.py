@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""Run the Windows programs under wine and check what the host's text mode does.
+
+    check.py WINE LONGLINE.EXE GREET.EXE
+
+The C runtime reads standard input in text mode: a carriage return before a
+line feed is dropped, and Ctrl-Z ends the input. It writes each newline, on
+standard error too, as carriage return and line feed. Lengths are counted after that translation.
+Each case feeds bytes from a file and checks the exact bytes of standard
+output and standard error and the exit status.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+wine, longline, greet = sys.argv[1:4]
+A = b"a"
+DIRECTORY = None  # as input: a directory, which cannot be read
+
+# name, program, input, stdout ("full" or "closed" for a failing output),
+# expected stdout, expected stderr (a pattern), expected status
+CASES = [
+    ("crlf is one newline, written back as crlf", longline, b"a\r\nbb\r\n", None,
+     b"bb\r\n", b"", 0),
+    ("lengths count the translated newline", longline, b"ab\r\nabcd", None,
+     b"abcd", b"", 0),
+    ("ctrl-z ends the input", longline, b"ab\x1acdefgh\n", None, b"ab", b"", 0),
+    ("a lone carriage return is data", longline, b"a\rbc\nxy\n", None,
+     b"a\rbc\r\n", b"", 0),
+    ("998 bytes and crlf are one whole line", longline, A * 998 + b"\r\nxy\n", None,
+     A * 998 + b"\r\n", b"", 0),
+    ("999 bytes and crlf give a piece and a newline", longline, A * 999 + b"\r\n", None,
+     A * 999, b"", 0),
+    ("zero bytes are data", longline, b"x\0yz\r\nab\n", None, b"x\0yz\r\n", b"", 0),
+    ("empty input writes nothing", longline, b"", None, b"", b"", 0),
+    ("longline reports a read error", longline, DIRECTORY, None, b"",
+     rb"longline: read error: [^\r\n]+\r\n", 1),
+    ("longline reports a full device", longline, b"ab\n", "full", None,
+     rb"longline: write error: No space left on device\r\n", 1),
+    ("longline reports a closed output", longline, b"ab\n", "closed", None,
+     rb"longline: write error: Bad file descriptor\r\n", 1),
+    ("greet writes the host's newline", greet, b"", None, b"hello, World!\r\n", b"", 0),
+    ("greet reports a full device", greet, b"", "full", None,
+     rb"greet: write error: No space left on device\r\n", 1),
+]
+
+
+def run(program, data, output):
+    with tempfile.TemporaryFile() as stdin, tempfile.TemporaryFile() as stdout, \
+            tempfile.TemporaryFile() as stderr:
+        if data is DIRECTORY:
+            stdin = os.open("/", os.O_RDONLY | os.O_DIRECTORY)
+        else:
+            stdin.write(data)
+            stdin.seek(0)
+        target = {None: stdout, "full": open("/dev/full", "wb"), "closed": None}[output]
+        # A closed standard output is closed in the child only.
+        closer = (lambda: os.close(1)) if output == "closed" else None
+        proc = subprocess.run([wine, program], stdin=stdin, stdout=target, stderr=stderr,
+                              preexec_fn=closer)
+        if output == "full":
+            target.close()
+        if data is DIRECTORY:
+            os.close(stdin)
+        stdout.seek(0)
+        stderr.seek(0)
+        return stdout.read(), stderr.read(), proc.returncode
+
+
+def main():
+    prefix = tempfile.mkdtemp(prefix="wine-")
+    os.environ.update(WINEPREFIX=prefix, WINEDEBUG="-all")
+    try:
+        # Lay the prefix down first, so that its messages are not taken for the programs'.
+        subprocess.run([wine, "wineboot", "--init"], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=False)
+        failed = 0
+        for name, program, data, output, out, err, status in CASES:
+            got_out, got_err, got_status = run(program, data, output)
+            ok = (out is None or got_out == out) and re.fullmatch(err, got_err) \
+                and got_status == status
+            failed += not ok
+            shown = repr(got_out) if len(got_out) <= 24 else f"{len(got_out)} bytes ending {got_out[-6:]!r}"
+            print(f"{'ok  ' if ok else 'FAIL'} {name}: out {shown}, err {got_err!r}, "
+                  f"status {got_status}")
+        print(f"{len(CASES) - failed} passed, {failed} failed")
+        return 1 if failed else 0
+    finally:
+        server = shutil.which("wineserver") or os.path.join(os.path.dirname(wine), "wineserver")
+        subprocess.run([server, "-k"], stderr=subprocess.DEVNULL, check=False)
+        shutil.rmtree(prefix, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
