@@ -157,6 +157,8 @@ const Failure failures[] = {
      "longline: read error: Is a directory\n"},
     {"closed_input", Input::closed, Output::file, "", "",
      "longline: read error: Bad file descriptor\n"},
+    {"read_error_after_some_lines", Input::hangup, Output::file, "abc\nlongest line\nx\n",
+     "longest line\n", "longline: read error: Input/output error\n"},
     {"read_error_with_output_to_full_device", Input::directory, Output::full, "", "",
      "longline: read error: Is a directory\n"},
 };

@@ -11,6 +11,7 @@
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -64,6 +65,27 @@ std::string read_all(int fd)
     }
 }
 
+// The master side of a pseudo-terminal whose slave side wrote the input and
+// closed: reading it gives the input, then EIO.
+int hung_up_terminal(const std::string& input)
+{
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) < 0 || unlockpt(master) < 0)
+        fail("posix_openpt");
+    int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    if (slave < 0)
+        fail("open terminal");
+    termios raw{};
+    if (tcgetattr(slave, &raw) < 0)
+        fail("tcgetattr");
+    cfmakeraw(&raw);  // no translation of the bytes
+    if (tcsetattr(slave, TCSANOW, &raw) < 0)
+        fail("tcsetattr");
+    write_all(slave, input);
+    close(slave);
+    return master;
+}
+
 }  // namespace
 
 Result run(const std::string& program, const std::string& input, const Streams& streams)
@@ -90,6 +112,10 @@ Result run(const std::string& program, const std::string& input, const Streams& 
         break;
     case Input::closed:
         posix_spawn_file_actions_addclose(&actions, 0);
+        break;
+    case Input::hangup:
+        in = hung_up_terminal(input);
+        posix_spawn_file_actions_adddup2(&actions, in, 0);
         break;
     }
 

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-enum class Input { file, pipe, directory, closed };
+// hangup: a terminal that holds the input and whose other end has gone, so
+// that reading fails once the input is read (keep such input small).
+enum class Input { file, pipe, directory, closed, hangup };
 enum class Output { file, pipe, full, closed };
 
 struct Streams {
