@@ -67,6 +67,7 @@ std::uint64_t newlines(const char* p)
 void skip()
 {
     if (max == size - 1) {
+        pos = end;  // nor can anything left in the block
         while (refill())
             pos = end;
         return;
@@ -143,6 +144,14 @@ void copy()
     std::memcpy(longest, line, static_cast<std::size_t>(max) + 1);
 }
 
+// Write the longest line, all max bytes of it; false if that failed.
+bool output()
+{
+    const auto n = static_cast<std::size_t>(max);
+    const bool written = std::fwrite(longest, 1, n, stdout) == n;
+    return std::fflush(stdout) == 0 && written && std::ferror(stdout) == 0;
+}
+
 void report(const char* what, int err)
 {
     std::fprintf(stderr, "longline: %s error: %s\n", what, std::strerror(err));
@@ -167,9 +176,7 @@ int main()
 
     // The longest line read so far is written even after a read error.
     int status = 0;
-    bool written = max == 0 || std::fwrite(longest, 1, static_cast<std::size_t>(max), stdout) ==
-                                   static_cast<std::size_t>(max);
-    if (std::fflush(stdout) != 0 || !written || std::ferror(stdout)) {
+    if (!output()) {
         report("write", errno != 0 ? errno : EIO);
         status = 1;
     }
