@@ -46,7 +46,7 @@ TEST_P(Lines, WritesTheFirstLongestLine)
 
 using namespace std::string_literals;
 
-std::string name_of(const testing::TestParamInfo<Case>& info)
+template <class Param> std::string name_of(const testing::TestParamInfo<Param>& info)
 {
     return info.param.name;
 }
@@ -63,7 +63,7 @@ const Case rules[] = {
     {"63_after_62_with_a_newline_before_it",
      rep(61, 'x') + "\n\n" + rep(62, 'y') + "\n" + rep(70, '\n'), rep(62, 'y') + "\n"},
 };
-INSTANTIATE_TEST_SUITE_P(Rules, Lines, testing::ValuesIn(rules), name_of);
+INSTANTIATE_TEST_SUITE_P(Rules, Lines, testing::ValuesIn(rules), name_of<Case>);
 
 // The 1000-byte buffer holds 999 bytes: the pieces start there.
 const Case pieces[] = {
@@ -82,7 +82,7 @@ const Case pieces[] = {
      rep(999, 'a')},
     {"longest_after_a_block", rep(200000, 'z') + "\n" + rep(10, 'q') + "\n", rep(999, 'z')},
 };
-INSTANTIATE_TEST_SUITE_P(Pieces, Lines, testing::ValuesIn(pieces), name_of);
+INSTANTIATE_TEST_SUITE_P(Pieces, Lines, testing::ValuesIn(pieces), name_of<Case>);
 
 // Bytes that a reader built on text functions or a signed char gets wrong.
 const Case bytes[] = {
@@ -95,7 +95,7 @@ const Case bytes[] = {
     {"ctrl_z_is_a_byte", "ab\032cd\nxyz\n", "ab\032cd\n"},
     {"percent_signs", "x\n%s%d%n%%\n", "%s%d%n%%\n"},
 };
-INSTANTIATE_TEST_SUITE_P(Bytes, Lines, testing::ValuesIn(bytes), name_of);
+INSTANTIATE_TEST_SUITE_P(Bytes, Lines, testing::ValuesIn(bytes), name_of<Case>);
 
 TEST(Arguments, AreIgnored)
 {
@@ -162,9 +162,7 @@ const Failure failures[] = {
     {"read_error_with_output_to_full_device", Input::directory, Output::full, "", "",
      "longline: read error: Is a directory\n"},
 };
-INSTANTIATE_TEST_SUITE_P(Devices, Failures, testing::ValuesIn(failures), [](const auto& info) {
-    return std::string(info.param.name);
-});
+INSTANTIATE_TEST_SUITE_P(Devices, Failures, testing::ValuesIn(failures), name_of<Failure>);
 
 // The rules again, in another way: cut the input after each newline, cut each
 // line into pieces of 999 bytes, and take the first of the longest pieces.
