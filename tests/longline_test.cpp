@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -211,7 +212,10 @@ std::string random_input(std::mt19937_64& rng)
 
 TEST(Differential, MatchesTheModelOnRandomInputs)
 {
-    const std::uint64_t seed = std::random_device{}();
+    // A failure names its seed; LONGLINE_TEST_SEED runs that seed again.
+    const char* fixed = std::getenv("LONGLINE_TEST_SEED");
+    const std::uint64_t seed =
+        fixed != nullptr ? std::strtoull(fixed, nullptr, 10) : std::random_device{}();
     std::mt19937_64 rng(seed);
     for (int n = 0; n < 300; ++n) {
         std::string input = random_input(rng);
