@@ -21,11 +21,13 @@ namespace {
     throw std::runtime_error(what + ": " + std::strerror(errno));
 }
 
-// An unlinked temporary file: gone when closed, whatever the test does.
+// An unlinked temporary file: gone when closed, whatever the test does. Like
+// every descriptor here it is closed on exec, so that a program gets only the
+// streams it is given.
 int temp_file()
 {
     char name[] = "/tmp/longline-test-XXXXXX";
-    int fd = mkstemp(name);
+    int fd = mkostemp(name, O_CLOEXEC);
     if (fd < 0)
         fail("mkstemp");
     unlink(name);
@@ -69,10 +71,10 @@ std::string read_all(int fd)
 // closed: reading it gives the input, then EIO.
 int hung_up_terminal(const std::string& input)
 {
-    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0 || grantpt(master) < 0 || unlockpt(master) < 0)
         fail("posix_openpt");
-    int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (slave < 0)
         fail("open terminal");
     termios raw{};
