@@ -49,12 +49,13 @@ TEST(Greet, ReportsWriteFailures)
         const char* err;
     };
     for (const Case& c : {Case{Output::full, "greet: write error: No space left on device\n"},
-                          Case{Output::closed, "greet: write error: Bad file descriptor\n"}}) {
+                          Case{Output::closed, "greet: write error: Bad file descriptor\n"},
+                          Case{Output::gone, "greet: write error: Broken pipe\n"}}) {
         Streams streams;
         streams.out = c.out;
         Result r = run(program, "", streams);
         EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.status, 1) << c.err;
     }
 }
 

@@ -152,6 +152,8 @@ const Failure failures[] = {
      "longline: write error: No space left on device\n"},
     {"closed_output", Input::file, Output::closed, "a\nbb\n", "",
      "longline: write error: Bad file descriptor\n"},
+    {"reader_gone", Input::file, Output::gone, "a\nbb\n", "",
+     "longline: write error: Broken pipe\n"},
     {"nothing_to_write_to_full_device", Input::file, Output::full, "", "", ""},
     {"nothing_to_write_to_closed_output", Input::file, Output::closed, "", "", ""},
     {"directory_as_input", Input::directory, Output::file, "", "",

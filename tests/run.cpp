@@ -139,6 +139,12 @@ Result run(const std::string& program, const std::string& input, const Streams& 
     case Output::closed:
         posix_spawn_file_actions_addclose(&actions, 1);
         break;
+    case Output::gone:
+        if (pipe2(out_pipe, O_CLOEXEC) < 0)
+            fail("pipe");
+        close(out_pipe[0]);
+        posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+        break;
     }
 
     int err = temp_file();
@@ -152,13 +158,15 @@ Result run(const std::string& program, const std::string& input, const Streams& 
     argv.push_back(nullptr);
 
     // The test survives a reader that stops early; the program itself gets
-    // the default action back, as it would from a shell.
+    // the default action back, as it would from a shell, unless its reader
+    // is gone.
     std::signal(SIGPIPE, SIG_IGN);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t dfl;
     sigemptyset(&dfl);
-    sigaddset(&dfl, SIGPIPE);
+    if (streams.out != Output::gone)
+        sigaddset(&dfl, SIGPIPE);
     posix_spawnattr_setsigdefault(&attr, &dfl);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
 
@@ -172,6 +180,8 @@ Result run(const std::string& program, const std::string& input, const Streams& 
     }
 
     Result result;
+    if (streams.out == Output::gone)
+        close(out_pipe[1]);
     if (streams.in == Input::pipe) {
         close(in_pipe[0]);
         write_all(in_pipe[1], input);

@@ -8,7 +8,9 @@
 // hangup: a terminal that holds the input and whose other end has gone, so
 // that reading fails once the input is read (keep such input small).
 enum class Input { file, pipe, directory, closed, hangup };
-enum class Output { file, pipe, full, closed };
+// gone: a pipe whose reader has gone, with SIGPIPE ignored, so that writing
+// fails with EPIPE instead of killing the program.
+enum class Output { file, pipe, full, closed, gone };
 
 struct Streams {
     std::vector<std::string> args;
