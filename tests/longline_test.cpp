@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: MIT
 // longline as a user meets it: bytes in, bytes out, exit status.
 
 #include "run.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -38,6 +40,7 @@ TEST_P(Lines, WritesTheFirstLongestLine)
     for (Input in : {Input::file, Input::pipe}) {
         Streams streams;
         streams.in = in;
+        streams.out = in == Input::pipe ? Output::pipe : Output::file;
         Result r = run(program, c.input, streams);
         EXPECT_EQ(r.out, c.expected) << (in == Input::pipe ? "from a pipe" : "from a file");
         EXPECT_EQ(r.err, "");
@@ -112,11 +115,22 @@ TEST(Arguments, AreIgnored)
     }
 }
 
-TEST(Input, IsReadToTheEnd)
+// After a 999-byte piece nothing can win.  A file is then left at its end,
+// as if read; a pipe is still drained, so that its writer is not cut off.
+TEST(Input, IsReadToTheEndOrLeftAtItsEnd)
 {
-    const std::string input = "abc\n" + rep(300000, 'x');
-    Result r = run(program, input);
-    EXPECT_EQ(r.in_offset, static_cast<long>(input.size()));
+    const std::string input = "abc\n" + rep(1200, 'x') + "\n" + rep(600000, 'y') + "\nshort\n";
+    for (Input in : {Input::file, Input::pipe}) {
+        Streams streams;
+        streams.in = in;
+        Result r = run(program, input, streams);
+        EXPECT_EQ(r.out, rep(999, 'x'));
+        EXPECT_EQ(r.status, 0);
+        EXPECT_FALSE(r.input_cut);
+        if (in == Input::file) {
+            EXPECT_EQ(r.in_offset, static_cast<long>(input.size()));
+        }
+    }
 }
 
 struct Failure {
@@ -138,6 +152,9 @@ class Failures : public testing::TestWithParam<Failure> {};
 TEST_P(Failures, AreReportedOnceWithStatus1)
 {
     const Failure& f = GetParam();
+    const std::string why = unavailable(f.in);
+    if (!why.empty())
+        GTEST_SKIP() << why;
     Streams streams;
     streams.in = f.in;
     streams.out = f.out;
@@ -147,7 +164,16 @@ TEST_P(Failures, AreReportedOnceWithStatus1)
     EXPECT_EQ(r.status, f.expected_err.empty() ? 0 : 1);
 }
 
+// Many short lines, so that reading takes several blocks and ends short.
+const std::string lines_then_longest = [] {
+    std::string s;
+    for (int i = 0; i < 100000; ++i)
+        s += "abcd\n";
+    return s + "longest\n" + rep(100, '\n');
+}();
+
 const Failure failures[] = {
+    {"direct_io_input_is_read", Input::direct, Output::file, lines_then_longest, "longest\n", ""},
     {"full_device", Input::file, Output::full, "a\nbb\n", "",
      "longline: write error: No space left on device\n"},
     {"closed_output", Input::file, Output::closed, "a\nbb\n", "",
@@ -186,12 +212,19 @@ std::string model(const std::string& input)
     return best;
 }
 
+const char awkward[] = {'a', 'b', '\0', '\xff', '\r', '\x1a', '%', ' ', '\x80'};
+
+void add_line(std::string& input, std::size_t len, std::mt19937_64& rng)
+{
+    for (std::size_t i = 0; i < len; ++i)
+        input += awkward[rng() % std::size(awkward)];
+}
+
 // Lengths near the buffer's edges, and bytes that matter to readers.
 std::string random_input(std::mt19937_64& rng)
 {
     static const std::size_t edges[] = {0,   1,    2,    61,   62,   63,   64,   997,  998,
                                         999, 1000, 1001, 1997, 1998, 1999, 2000, 2997, 2998};
-    static const char bytes[] = {'a', 'b', '\0', '\xff', '\r', '\x1a', '%', ' ', '\x80'};
     std::string input;
     // Now and then many short lines, so that lines cross the reader's blocks,
     // or lines that grow by a byte or so, so that each may just beat the last.
@@ -204,23 +237,52 @@ std::string random_input(std::mt19937_64& rng)
                           : rising                ? static_cast<std::size_t>(l) / 2 + rng() % 2
                           : rng() % 3 == 0        ? rng() % 3000
                                                   : edges[rng() % std::size(edges)];
-        for (std::size_t i = 0; i < len; ++i)
-            input += bytes[rng() % std::size(bytes)];
+        add_line(input, len, rng);
         if (l + 1 < lines || rng() % 2 == 0)
             input += '\n';
     }
     return input;
 }
 
+// Where passing over lines can go wrong once a longest line is known: it is
+// 64k - 1 bytes long, give or take two, and later lines that tie with it or
+// beat it by a byte start at any offset, among shorter lines, some of them
+// after the end of the reader's first block.
+std::string crowded_input(std::mt19937_64& rng)
+{
+    const auto k = static_cast<std::size_t>(1 + rng() % 16);
+    std::size_t best = std::min<std::size_t>(64 * k - 3 + rng() % 5, 998);  // newline included
+    std::string input;
+    add_line(input, best - 1, rng);
+    input += '\n';
+    const std::size_t size = rng() % 4 == 0 ? 300000 + rng() % 40000 : 2000 + rng() % 60000;
+    while (input.size() < size) {
+        const auto pick = rng() % 16;
+        std::size_t len = pick == 0 ? best - 1 : pick == 1 ? best : rng() % (best - 1);
+        if (pick == 1 && best < 998)
+            ++best;
+        add_line(input, len, rng);
+        input += '\n';
+    }
+    if (rng() % 2 == 0)  // a last line without a newline, just long enough to tie or win
+        add_line(input, best + rng() % 2, rng);
+    return input;
+}
+
 TEST(Differential, MatchesTheModelOnRandomInputs)
 {
     // A failure names its seed; LONGLINE_TEST_SEED runs that seed again.
-    const char* fixed = std::getenv("LONGLINE_TEST_SEED");
-    const std::uint64_t seed =
-        fixed != nullptr ? std::strtoull(fixed, nullptr, 10) : std::random_device{}();
+    std::uint64_t seed = std::random_device{}();
+    if (const char* fixed = std::getenv("LONGLINE_TEST_SEED")) {
+        char* stop = nullptr;
+        errno = 0;
+        seed = std::strtoull(fixed, &stop, 10);
+        ASSERT_TRUE(*fixed != '\0' && *stop == '\0' && errno == 0)
+            << "LONGLINE_TEST_SEED must be a decimal number, not \"" << fixed << '"';
+    }
     std::mt19937_64 rng(seed);
-    for (int n = 0; n < 300; ++n) {
-        std::string input = random_input(rng);
+    for (int n = 0; n < 400; ++n) {
+        std::string input = n % 4 == 3 ? random_input(rng) : crowded_input(rng);
         Streams streams;
         streams.in = n % 2 == 0 ? Input::file : Input::pipe;
         Result r = run(program, input, streams);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "run.hpp"
 
 #include <algorithm>
@@ -7,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <iterator>
+#include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -21,62 +22,129 @@ namespace {
     throw std::runtime_error(what + ": " + std::strerror(errno));
 }
 
+std::string temp_name()
+{
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/longline-test-XXXXXX";
+}
+
 // An unlinked temporary file: gone when closed, whatever the test does. Like
 // every descriptor here it is closed on exec, so that a program gets only the
 // streams it is given.
 int temp_file()
 {
-    char name[] = "/tmp/longline-test-XXXXXX";
-    int fd = mkostemp(name, O_CLOEXEC);
+    std::string name = temp_name();
+    int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
-        fail("mkstemp");
-    unlink(name);
+        fail("mkostemp " + name);
+    unlink(name.c_str());
     return fd;
+}
+
+void rewind(int fd)
+{
+    if (lseek(fd, 0, SEEK_SET) < 0)
+        fail("lseek");
+}
+
+// Writes bytes in odd-sized pieces, so that a reader meets short reads from a
+// pipe; false if the reader has gone.  Returns after one piece if once is set.
+bool write_some(int fd, const std::string& bytes, std::size_t& done, bool once)
+{
+    while (done < bytes.size()) {
+        std::size_t n = std::min<std::size_t>(bytes.size() - done, 4093);
+        ssize_t w = write(fd, bytes.data() + done, n);
+        if (w < 0 && errno == EPIPE)
+            return false;
+        if (w < 0 && errno != EINTR && errno != EAGAIN)
+            fail("write");
+        if (w > 0)
+            done += static_cast<std::size_t>(w);
+        if (once)
+            break;
+    }
+    return true;
 }
 
 void write_all(int fd, const std::string& bytes)
 {
-    for (std::size_t done = 0; done < bytes.size();) {
-        // Odd-sized writes, so that a reader meets short reads from a pipe.
-        std::size_t n = std::min<std::size_t>(bytes.size() - done, 4093);
-        ssize_t w = write(fd, bytes.data() + done, n);
-        if (w < 0 && errno == EPIPE)
-            return;  // the reader has gone; what it did is in its status
-        if (w < 0 && errno != EINTR)
-            fail("write");
-        if (w > 0)
-            done += static_cast<std::size_t>(w);
-    }
+    std::size_t done = 0;
+    if (!write_some(fd, bytes, done, false))
+        fail("write");
 }
 
-std::string read_all(int fd)
+// Reads what is there; false at end of file.
+bool read_some(int fd, std::string& bytes)
 {
-    if (lseek(fd, 0, SEEK_SET) < 0 && errno != ESPIPE)
-        fail("lseek");
-    std::string bytes;
     char buf[65536];
-    for (;;) {
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            fail("read");
-        if (n == 0)
-            return bytes;
-        bytes.append(buf, static_cast<std::size_t>(n));
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN))
+        return true;
+    if (n < 0)
+        fail("read");
+    bytes.append(buf, static_cast<std::size_t>(n));
+    return n > 0;
+}
+
+std::string read_file(int fd)
+{
+    rewind(fd);
+    std::string bytes;
+    while (read_some(fd, bytes)) {
     }
+    return bytes;
+}
+
+// Writes the input into one pipe while draining the output from another, so
+// that a program that writes before it has read everything cannot block the
+// test.  Either end may be absent (-1).  Returns false if the input met a
+// broken pipe.
+bool pump(int in, const std::string& input, int out, std::string& output)
+{
+    bool whole = true;
+    std::size_t done = 0;
+    if (in >= 0 && input.empty()) {
+        close(in);
+        in = -1;
+    }
+    while (in >= 0 || out >= 0) {
+        pollfd fds[2] = {{in, POLLOUT, 0}, {out, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            fail("poll");
+        }
+        if (in >= 0 && fds[0].revents != 0) {
+            whole = (fds[0].revents & POLLERR) == 0 && write_some(in, input, done, true);
+            if (!whole || done == input.size()) {
+                close(in);
+                in = -1;
+            }
+        }
+        if (out >= 0 && fds[1].revents != 0 && !read_some(out, output)) {
+            close(out);
+            out = -1;
+        }
+    }
+    return whole;
 }
 
 // The master side of a pseudo-terminal whose slave side wrote the input and
-// closed: reading it gives the input, then EIO.
+// closed: reading it gives the input, then EIO.  -1 where there is none.
 int hung_up_terminal(const std::string& input)
 {
     int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0 || grantpt(master) < 0 || unlockpt(master) < 0)
-        fail("posix_openpt");
-    int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave < 0)
-        fail("open terminal");
+    if (master < 0)
+        return -1;
+    int slave = -1;
+    if (grantpt(master) == 0 && unlockpt(master) == 0) {
+        const char* name = ptsname(master);
+        slave = name != nullptr ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+    }
+    if (slave < 0) {
+        close(master);
+        return -1;
+    }
     termios raw{};
     if (tcgetattr(slave, &raw) < 0)
         fail("tcgetattr");
@@ -88,7 +156,51 @@ int hung_up_terminal(const std::string& input)
     return master;
 }
 
+// A file that holds the input, opened for reading with O_DIRECT; -1 where the
+// file system refuses that.
+int direct_file(const std::string& input)
+{
+    std::string name = temp_name();
+    int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        fail("mkostemp " + name);
+    write_all(fd, input);
+    close(fd);
+    int direct = open(name.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
+    unlink(name.c_str());
+    return direct;
+}
+
+// The emulator that runs the programs of a build for another host, its words
+// separated by spaces.  Empty for a native build.
+std::vector<std::string> emulator()
+{
+    std::vector<std::string> words;
+#ifdef TEST_EMULATOR
+    std::string list = TEST_EMULATOR;
+    for (std::size_t start = 0; start <= list.size();) {
+        std::size_t stop = std::min(list.find(' ', start), list.size());
+        if (stop > start)
+            words.push_back(list.substr(start, stop - start));
+        start = stop + 1;
+    }
+#endif
+    return words;
+}
+
 }  // namespace
+
+std::string unavailable(Input in)
+{
+    int fd = -1;
+    if (in == Input::hangup && (fd = hung_up_terminal("")) < 0)
+        return std::string("no pseudo-terminal can be opened: ") + std::strerror(errno);
+    if (in == Input::direct && (fd = direct_file("")) < 0)
+        return std::string("the temporary directory refuses O_DIRECT: ") + std::strerror(errno);
+    if (fd >= 0)
+        close(fd);
+    return "";
+}
 
 Result run(const std::string& program, const std::string& input, const Streams& streams)
 {
@@ -101,8 +213,12 @@ Result run(const std::string& program, const std::string& input, const Streams& 
     case Input::file:
         in = temp_file();
         write_all(in, input);
-        lseek(in, 0, SEEK_SET);
-        posix_spawn_file_actions_adddup2(&actions, in, 0);
+        rewind(in);
+        break;
+    case Input::direct:
+        in = direct_file(input);
+        if (in < 0)
+            fail("open with O_DIRECT");
         break;
     case Input::pipe:
         if (pipe2(in_pipe, O_CLOEXEC) < 0)
@@ -117,9 +233,12 @@ Result run(const std::string& program, const std::string& input, const Streams& 
         break;
     case Input::hangup:
         in = hung_up_terminal(input);
-        posix_spawn_file_actions_adddup2(&actions, in, 0);
+        if (in < 0)
+            fail("pseudo-terminal");
         break;
     }
+    if (in >= 0)
+        posix_spawn_file_actions_adddup2(&actions, in, 0);
 
     int out = -1;
     int out_pipe[2] = {-1, -1};
@@ -129,6 +248,7 @@ Result run(const std::string& program, const std::string& input, const Streams& 
         posix_spawn_file_actions_adddup2(&actions, out, 1);
         break;
     case Output::pipe:
+    case Output::gone:
         if (pipe2(out_pipe, O_CLOEXEC) < 0)
             fail("pipe");
         posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
@@ -139,22 +259,19 @@ Result run(const std::string& program, const std::string& input, const Streams& 
     case Output::closed:
         posix_spawn_file_actions_addclose(&actions, 1);
         break;
-    case Output::gone:
-        if (pipe2(out_pipe, O_CLOEXEC) < 0)
-            fail("pipe");
-        close(out_pipe[0]);
-        posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
-        break;
     }
+    if (streams.out == Output::gone)
+        close(out_pipe[0]);
 
     int err = temp_file();
     posix_spawn_file_actions_adddup2(&actions, err, 2);
 
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    std::transform(streams.args.begin(), streams.args.end(), std::back_inserter(argv),
-                   [](const std::string& a) {
-                       return const_cast<char*>(a.c_str());
-                   });
+    std::vector<std::string> words = emulator();
+    words.push_back(program);
+    words.insert(words.end(), streams.args.begin(), streams.args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
     argv.push_back(nullptr);
 
     // The test survives a reader that stops early; the program itself gets
@@ -171,27 +288,26 @@ Result run(const std::string& program, const std::string& input, const Streams& 
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
 
     pid_t pid;
-    int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+    int rc = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (rc != 0) {
         errno = rc;
-        fail("posix_spawn " + program);
+        fail("posix_spawn " + words[0]);
     }
 
+    // The test's own ends never block: pump waits for them with poll.
+    for (int fd : {in_pipe[1], streams.out == Output::pipe ? out_pipe[0] : -1})
+        if (fd >= 0 && fcntl(fd, F_SETFL, O_NONBLOCK) < 0)
+            fail("fcntl");
+
     Result result;
-    if (streams.out == Output::gone)
+    if (out_pipe[1] >= 0)
         close(out_pipe[1]);
-    if (streams.in == Input::pipe) {
+    if (in_pipe[0] >= 0)
         close(in_pipe[0]);
-        write_all(in_pipe[1], input);
-        close(in_pipe[1]);
-    }
-    if (streams.out == Output::pipe) {
-        close(out_pipe[1]);
-        result.out = read_all(out_pipe[0]);
-        close(out_pipe[0]);
-    }
+    const int out_read = streams.out == Output::pipe ? out_pipe[0] : -1;
+    result.input_cut = !pump(in_pipe[1], input, out_read, result.out);
 
     int wstatus;
     while (waitpid(pid, &wstatus, 0) < 0)
@@ -199,15 +315,18 @@ Result run(const std::string& program, const std::string& input, const Streams& 
             fail("waitpid");
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
 
-    if (in >= 0) {
+    if (in >= 0 && streams.in != Input::hangup) {
         result.in_offset = lseek(in, 0, SEEK_CUR);
-        close(in);
+        if (result.in_offset < 0)
+            fail("lseek");
     }
+    if (in >= 0)
+        close(in);
     if (out >= 0) {
-        result.out = read_all(out);
+        result.out = read_file(out);
         close(out);
     }
-    result.err = read_all(err);
+    result.err = read_file(err);
     close(err);
     return result;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a program as its users do: bytes on standard input, and the exact
 // bytes of standard output and standard error with the exit status.
 #pragma once
@@ -5,9 +6,10 @@
 #include <string>
 #include <vector>
 
+// direct: a file opened with O_DIRECT, which only an aligned buffer can read.
 // hangup: a terminal that holds the input and whose other end has gone, so
 // that reading fails once the input is read (keep such input small).
-enum class Input { file, pipe, directory, closed, hangup };
+enum class Input { file, direct, pipe, directory, closed, hangup };
 // gone: a pipe whose reader has gone, with SIGPIPE ignored, so that writing
 // fails with EPIPE instead of killing the program.
 enum class Output { file, pipe, full, closed, gone };
@@ -21,10 +23,16 @@ struct Streams {
 struct Result {
     std::string out;
     std::string err;
-    int status = -1;      // exit status, or -1 when killed by a signal
-    long in_offset = -1;  // read position of a file given as standard input
+    int status = -1;         // exit status, or -1 when killed by a signal
+    long in_offset = -1;     // read position of a file given as standard input
+    bool input_cut = false;  // writing the input into a pipe met a broken pipe
 };
 
-// Input and outputs go through temporary files (or a pipe that is drained
-// while the program runs), so large inputs cannot deadlock.
+// Why an input cannot be given here (no pseudo-terminal, no O_DIRECT on the
+// temporary directory's file system), or "" when it can.
+std::string unavailable(Input in);
+
+// Input and outputs go through temporary files, or through pipes that are
+// written and drained together, so large inputs cannot deadlock.  A build for
+// another host starts the program through its emulator.
 Result run(const std::string& program, const std::string& input, const Streams& streams = {});
