@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-build longline.exe and greet.exe for 64-bit Windows with mingw-w64:
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 # Tests run the programs under wine, when it is installed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // greet: write the greeting line.
 
 #include <cerrno>

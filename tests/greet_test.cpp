@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // greet as a user meets it: one fixed line, and failures that are told.
 
 #include "run.hpp"

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Run the Windows programs under wine and check what the host's text mode does.
 
     check.py WINE LONGLINE.EXE GREET.EXE
