@@ -1,0 +1,35 @@
+# SPDX-License-Identifier: MIT
+# Cross-build for another Linux host with Debian's cross compilers:
+#   cmake -S . -B build-s390x -DCMAKE_TOOLCHAIN_FILE=cmake/linux-cross.cmake \
+#         -DCROSS_TRIPLE=s390x-linux-gnu
+# CROSS_TRIPLE is s390x-linux-gnu (big-endian), aarch64-linux-gnu or
+# i686-linux-gnu (32-bit, no SSE2). The tests run the programs under
+# qemu-user where it is installed; i686 programs run on an x86-64 kernel as
+# they are.
+set(CROSS_TRIPLE "" CACHE STRING "Debian's name of the host to build for")
+if(NOT CROSS_TRIPLE)
+  message(FATAL_ERROR "Give the host to build for: -DCROSS_TRIPLE=s390x-linux-gnu, say")
+endif()
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES CROSS_TRIPLE)
+
+set(CMAKE_SYSTEM_NAME Linux)
+string(REGEX REPLACE "-.*" "" CMAKE_SYSTEM_PROCESSOR "${CROSS_TRIPLE}")
+set(CMAKE_CXX_COMPILER ${CROSS_TRIPLE}-g++)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${CROSS_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# No GoogleTest is packaged for these hosts: build Debian's sources of it.
+if(NOT FETCHCONTENT_SOURCE_DIR_GOOGLETEST AND EXISTS /usr/src/googletest/CMakeLists.txt)
+  set(FETCHCONTENT_SOURCE_DIR_GOOGLETEST /usr/src/googletest CACHE PATH "GoogleTest sources")
+endif()
+
+if(NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^i.86$")
+  find_program(QEMU qemu-${CMAKE_SYSTEM_PROCESSOR})
+  if(QEMU)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${QEMU} -L /usr/${CROSS_TRIPLE})
+  endif()
+endif()
