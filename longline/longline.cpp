@@ -64,7 +64,7 @@ bool refill()
 std::uint64_t newlines(const char* p)
 {
     const __m128i nl = _mm_set1_epi8('\n');
-    auto bits = [&](int k) {
+    auto bits = [&](std::size_t k) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
         return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl)));
     };
@@ -125,9 +125,12 @@ struct Runs {
     }
     std::uint64_t operator()(std::uint64_t x) const
     {
-        for (unsigned s : shift)
-            x &= x >> s;
-        return x;
+        x &= x >> shift[0];
+        x &= x >> shift[1];
+        x &= x >> shift[2];
+        x &= x >> shift[3];
+        x &= x >> shift[4];
+        return x & x >> shift[5];
     }
 };
 

@@ -188,28 +188,13 @@ std::vector<std::string> emulator()
     return words;
 }
 
-}  // namespace
-
-std::string unavailable(Input in)
+// Gives the program its standard input; returns the descriptor the test keeps
+// open for it (-1 for none), and the pipe's write end in in_pipe[1].
+int plan_input(posix_spawn_file_actions_t& actions, Input kind, const std::string& input,
+               int (&in_pipe)[2])
 {
-    int fd = -1;
-    if (in == Input::hangup && (fd = hung_up_terminal("")) < 0)
-        return std::string("no pseudo-terminal can be opened: ") + std::strerror(errno);
-    if (in == Input::direct && (fd = direct_file("")) < 0)
-        return std::string("the temporary directory refuses O_DIRECT: ") + std::strerror(errno);
-    if (fd >= 0)
-        close(fd);
-    return "";
-}
-
-Result run(const std::string& program, const std::string& input, const Streams& streams)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-
     int in = -1;
-    int in_pipe[2] = {-1, -1};
-    switch (streams.in) {
+    switch (kind) {
     case Input::file:
         in = temp_file();
         write_all(in, input);
@@ -239,10 +224,15 @@ Result run(const std::string& program, const std::string& input, const Streams& 
     }
     if (in >= 0)
         posix_spawn_file_actions_adddup2(&actions, in, 0);
+    return in;
+}
 
+// Gives the program its standard output; returns the file that collects it
+// (-1 for none), and the pipe's read end in out_pipe[0] where one is read.
+int plan_output(posix_spawn_file_actions_t& actions, Output kind, int (&out_pipe)[2])
+{
     int out = -1;
-    int out_pipe[2] = {-1, -1};
-    switch (streams.out) {
+    switch (kind) {
     case Output::file:
         out = temp_file();
         posix_spawn_file_actions_adddup2(&actions, out, 1);
@@ -260,19 +250,45 @@ Result run(const std::string& program, const std::string& input, const Streams& 
         posix_spawn_file_actions_addclose(&actions, 1);
         break;
     }
-    if (streams.out == Output::gone)
+    if (kind == Output::gone) {
         close(out_pipe[0]);
+        out_pipe[0] = -1;
+    }
+    return out;
+}
 
+}  // namespace
+
+std::string unavailable(Input in)
+{
+    int fd = -1;
+    if (in == Input::hangup && (fd = hung_up_terminal("")) < 0)
+        return std::string("no pseudo-terminal can be opened: ") + std::strerror(errno);
+    if (in == Input::direct && (fd = direct_file("")) < 0)
+        return std::string("the temporary directory refuses O_DIRECT: ") + std::strerror(errno);
+    if (fd >= 0)
+        close(fd);
+    return "";
+}
+
+Result run(const std::string& program, const std::string& input, const Streams& streams)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    int in_pipe[2] = {-1, -1};
+    int out_pipe[2] = {-1, -1};
+    const int in = plan_input(actions, streams.in, input, in_pipe);
+    const int out = plan_output(actions, streams.out, out_pipe);
     int err = temp_file();
     posix_spawn_file_actions_adddup2(&actions, err, 2);
 
     std::vector<std::string> words = emulator();
     words.push_back(program);
     words.insert(words.end(), streams.args.begin(), streams.args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv(words.size() + 1, nullptr);
+    std::transform(words.begin(), words.end(), argv.begin(), [](std::string& w) {
+        return w.data();
+    });
 
     // The test survives a reader that stops early; the program itself gets
     // the default action back, as it would from a shell, unless its reader
@@ -297,7 +313,7 @@ Result run(const std::string& program, const std::string& input, const Streams& 
     }
 
     // The test's own ends never block: pump waits for them with poll.
-    for (int fd : {in_pipe[1], streams.out == Output::pipe ? out_pipe[0] : -1})
+    for (int fd : {in_pipe[1], out_pipe[0]})
         if (fd >= 0 && fcntl(fd, F_SETFL, O_NONBLOCK) < 0)
             fail("fcntl");
 
@@ -306,8 +322,7 @@ Result run(const std::string& program, const std::string& input, const Streams& 
         close(out_pipe[1]);
     if (in_pipe[0] >= 0)
         close(in_pipe[0]);
-    const int out_read = streams.out == Output::pipe ? out_pipe[0] : -1;
-    result.input_cut = !pump(in_pipe[1], input, out_read, result.out);
+    result.input_cut = !pump(in_pipe[1], input, out_pipe[0], result.out);
 
     int wstatus;
     while (waitpid(pid, &wstatus, 0) < 0)
