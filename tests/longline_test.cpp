@@ -193,6 +193,18 @@ const Failure failures[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Devices, Failures, testing::ValuesIn(failures), name_of<Failure>);
 
+// Some file systems report a failed write only when the file is closed.
+TEST(Output, AFailedCloseIsAWriteError)
+{
+    const std::string why = close_unfailable();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    Result r = run_with_failing_close(program, "a\nbb\n");
+    EXPECT_EQ(r.out, "bb\n");
+    EXPECT_EQ(r.err, "longline: write error: Input/output error\n");
+    EXPECT_EQ(r.status, 1);
+}
+
 // The rules again, in another way: cut the input after each newline, cut each
 // line into pieces of 999 bytes, and take the first of the longest pieces.
 std::string model(const std::string& input)

@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
+#include <string>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -269,6 +270,47 @@ std::string unavailable(Input in)
     if (fd >= 0)
         close(fd);
     return "";
+}
+
+std::string close_unfailable()
+{
+    if (!emulator().empty())
+        return "strace cannot follow a program under an emulator";
+    if (std::system("strace -V >/dev/null 2>&1") != 0)
+        return "strace is not installed";
+    return "";
+}
+
+Result run_with_failing_close(const std::string& program, const std::string& input)
+{
+    // First count the closes, and see that the last is standard output's.
+    std::string log = temp_name();
+    int fd = mkostemp(log.data(), O_CLOEXEC);
+    if (fd < 0)
+        fail("mkostemp " + log);
+    Streams streams;
+    streams.args = {"-o", log, "-e", "trace=close", program};
+    run("strace", input, streams);
+    std::string trace = read_file(fd);
+    close(fd);
+    unlink(log.c_str());
+    std::size_t closes = 0;
+    std::size_t last = std::string::npos;
+    for (std::size_t at = 0; at < trace.size(); at = trace.find('\n', at) + 1) {
+        if (trace.compare(at, 6, "close(") == 0) {
+            ++closes;
+            last = at;
+        }
+        if (trace.find('\n', at) == std::string::npos)
+            break;
+    }
+    if (last == std::string::npos || trace.compare(last, 8, "close(1)") != 0)
+        throw std::runtime_error("the last close is not of standard output:\n" + trace);
+    streams.args = {"-o",   "/dev/null",
+                    "-e",   "trace=close",
+                    "-e",   "inject=close:error=EIO:when=" + std::to_string(closes),
+                    program};
+    return run("strace", input, streams);
 }
 
 Result run(const std::string& program, const std::string& input, const Streams& streams)

@@ -32,6 +32,12 @@ struct Result {
 // temporary directory's file system), or "" when it can.
 std::string unavailable(Input in);
 
+// Why a close of standard output cannot be made to fail here, or "" when it
+// can: strace fails the program's last close, which is that of its standard
+// output, with EIO.
+std::string close_unfailable();
+Result run_with_failing_close(const std::string& program, const std::string& input);
+
 // Input and outputs go through temporary files, or through pipes that are
 // written and drained together, so large inputs cannot deadlock.  A build for
 // another host starts the program through its emulator.
