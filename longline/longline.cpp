@@ -11,7 +11,7 @@
 #include <cstring>
 
 // SSE2 is part of every x86-64; elsewhere, or built with LONGLINE_PORTABLE,
-// plain C++ finds the newlines.
+// the compiler's generic vectors find the newlines.
 #if defined(__SSE2__) && !defined(LONGLINE_PORTABLE)
 #define LONGLINE_SSE2 1
 #include <emmintrin.h>
@@ -73,28 +73,29 @@ std::uint64_t newlines(const char* p)
     return static_cast<std::uint64_t>(high) << 32 | low;
 }
 #else
-// One bit for each newline among the 64 bytes at p, bit i for p[i], eight
-// bytes at a time.  A big-endian host swaps each word, so that its first
-// byte is its lowest, as on a little-endian host.
+// The compiler's generic vectors, which it builds from whatever the host
+// has: SIMD where there is some, plain words elsewhere.
+typedef unsigned char bytes16 __attribute__((vector_size(16)));
+
+// One bit for each newline among the 64 bytes at p, bit i for p[i].  A
+// compare sets every bit of each byte that is a newline; byte i keeps only
+// its bit i % 8, and a multiplication adds up eight bytes at a time into one
+// byte of mask, the same on a big-endian host.
 std::uint64_t newlines(const char* p)
 {
-    constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7f;
-    constexpr std::uint64_t nl = 0x0a0a0a0a0a0a0a0a;
-    std::uint64_t other = 0;  // a bit for each byte that is not a newline
-    for (int w = 0; w < 8; ++w) {
-        std::uint64_t x;
-        std::memcpy(&x, p + 8 * w, 8);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-        x = __builtin_bswap64(x);
-#endif
-        x ^= nl;
-        // The top bit of each byte, set where the byte is not zero: without
-        // a carry from one byte into the next.
-        x = (((x & low7) + low7) | x) & ~low7;
-        // Gather the top bits into the top byte, byte i to bit 56 + i.
-        other |= (x * 0x0002040810204081) >> 56 << (8 * w);
+    const bytes16 nl = {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
+    const bytes16 bit = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+    std::uint64_t mask = 0;
+    for (unsigned k = 0; k < 4; ++k) {
+        bytes16 v;
+        std::memcpy(&v, p + 16 * k, sizeof v);
+        const bytes16 found = static_cast<bytes16>(v == nl) & bit;
+        std::uint64_t half[2];
+        std::memcpy(half, &found, sizeof half);
+        for (unsigned h = 0; h < 2; ++h)
+            mask |= (half[h] * 0x0101010101010101 >> 56) << (16 * k + 8 * h);
     }
-    return ~other;
+    return mask;
 }
 #endif
 
