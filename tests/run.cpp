@@ -258,6 +258,23 @@ int plan_output(posix_spawn_file_actions_t& actions, Output kind, int (&out_pipe
     return out;
 }
 
+// Whether a program of that name is in a folder of PATH.
+bool on_path(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        std::size_t stop = std::min(dirs.find(':', start), dirs.size());
+        std::string dir = stop > start ? dirs.substr(start, stop - start) : ".";
+        dir += '/';
+        dir += name;
+        if (access(dir.c_str(), X_OK) == 0)
+            return true;
+        start = stop + 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string unavailable(Input in)
@@ -276,13 +293,30 @@ std::string close_unfailable()
 {
     if (!emulator().empty())
         return "strace cannot follow a program under an emulator";
-    if (std::system("strace -V >/dev/null 2>&1") != 0)
+    if (!on_path("strace"))
         return "strace is not installed";
     return "";
 }
 
 Result run_with_failing_close(const std::string& program, const std::string& input)
 {
+    // A sanitized build's leak check cannot run under ptrace, and says so:
+    // it is off for these two runs.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string saved = asan != nullptr ? asan : "";
+    setenv("ASAN_OPTIONS", (saved + ":detect_leaks=0").c_str(), 1);
+    struct Restore {
+        const std::string& saved;
+        bool had;
+        ~Restore()
+        {
+            if (had)
+                setenv("ASAN_OPTIONS", saved.c_str(), 1);
+            else
+                unsetenv("ASAN_OPTIONS");
+        }
+    } restore{saved, asan != nullptr};
+
     // First count the closes, and see that the last is standard output's.
     std::string log = temp_name();
     int fd = mkostemp(log.data(), O_CLOEXEC);
