@@ -19,17 +19,20 @@ int main()
 {
     // A buffer of its own spares stdio an allocation and a terminal check at
     // start-up (measured: 1.02-1.04 x /bin/true with it, 1.05-1.06 without);
-    // the line leaves at the flush below.
+    // the line leaves at the flush below, or at once with some C libraries.
     static char buffer[BUFSIZ];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 
+    // A full disk or a closed standard output must not pass for success.
+    // errno is cleared before each call whose failure it then names.
+    errno = 0;
     std::printf("hello, World!\n");
-
-    // A full disk or a closed standard output must not pass for success, and
-    // some file systems report a failed write only at close.
+    if (std::ferror(stdout))
+        return failed();
     errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         return failed();
+    // Some file systems report a failed write only at close.
     errno = 0;
     if (std::fclose(stdout) != 0)
         return failed();
