@@ -45,11 +45,17 @@ std::size_t pos;  // the next byte of block to be taken
 std::size_t end;  // the number of bytes in block
 int readerr;      // errno of the failed read; 0 while input is sound
 
+// Whether standard input has reported its end or an error.  Once it has, it
+// is not asked again: a terminal would wait for more.
+bool ended()
+{
+    return std::feof(stdin) || std::ferror(stdin);
+}
+
 // Refill the block; false at end of input or on a read error.
 bool refill()
 {
-    // Once input has ended, do not ask again: a terminal would wait for more.
-    if (std::feof(stdin) || std::ferror(stdin))
+    if (ended())
         return false;
     pos = 0;
     errno = 0;
@@ -135,6 +141,12 @@ struct Runs {
     }
 };
 
+// The position in block just after the newline at nl.
+std::size_t past(const void* nl)
+{
+    return static_cast<std::size_t>(static_cast<const char*>(nl) - block) + 1;
+}
+
 // Pass over lines one at a time with memchr, up to the end of the block.  A
 // line starting at p can beat max only if no newline stands among its first
 // max bytes.
@@ -145,7 +157,7 @@ std::size_t bylines(std::size_t p)
         const void* nl = std::memchr(block + p, '\n', n);
         if (nl == nullptr)
             return p;
-        p = static_cast<std::size_t>(static_cast<const char*>(nl) - block) + 1;
+        p = past(nl);
     }
 }
 
@@ -212,7 +224,7 @@ std::size_t sample(std::size_t p)
         const void* nl = std::memchr(block + q + 64, '\n', stop > q + 64 ? stop - q - 64 : 0);
         if (nl == nullptr)
             return b;  // it may win, or it runs past the block
-        start = static_cast<std::size_t>(static_cast<const char*>(nl) - block) + 1;
+        start = past(nl);
         q = start;
     }
     return bylines(start);
@@ -252,12 +264,8 @@ bool seekend()
 void drain()
 {
     pos = end;
-    if (std::feof(stdin) || std::ferror(stdin))
+    if (ended() || seekend())
         return;
-    if (seekend()) {
-        end = 0;
-        return;
-    }
     while (refill())
         pos = end;
 }
@@ -277,11 +285,10 @@ std::size_t getline()
         if (pos == end && !refill())
             break;
         std::size_t n = end - pos < piece - i ? end - pos : piece - i;
-        const char* p = block + pos;
-        const void* nl = std::memchr(p, '\n', n);
+        const void* nl = std::memchr(block + pos, '\n', n);
         if (nl != nullptr)
-            n = static_cast<std::size_t>(static_cast<const char*>(nl) - p) + 1;
-        std::memcpy(line + i, p, n);
+            n = past(nl) - pos;
+        std::memcpy(line + i, block + pos, n);
         i += n;
         pos += n;
         if (nl != nullptr)
