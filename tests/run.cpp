@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -23,23 +24,39 @@ namespace {
     throw std::runtime_error(what + ": " + std::strerror(errno));
 }
 
-std::string temp_name()
-{
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/longline-test-XXXXXX";
-}
-
-// An unlinked temporary file: gone when closed, whatever the test does. Like
+// A new temporary file in TMPDIR, or /tmp, whose name is left in name. Like
 // every descriptor here it is closed on exec, so that a program gets only the
 // streams it is given.
-int temp_file()
+int named_temp_file(std::string& name)
 {
-    std::string name = temp_name();
+    const char* dir = std::getenv("TMPDIR");
+    name = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/longline-test-XXXXXX";
     int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
         fail("mkostemp " + name);
+    return fd;
+}
+
+// An unlinked temporary file: gone when closed, whatever the test does.
+int temp_file()
+{
+    std::string name;
+    int fd = named_temp_file(name);
     unlink(name.c_str());
     return fd;
+}
+
+// The fields of text between each sep, empty ones included.
+std::vector<std::string> split(const std::string& text, char sep)
+{
+    std::vector<std::string> fields;
+    for (std::size_t start = 0;;) {
+        std::size_t stop = std::min(text.find(sep, start), text.size());
+        fields.push_back(text.substr(start, stop - start));
+        if (stop == text.size())
+            return fields;
+        start = stop + 1;
+    }
 }
 
 void rewind(int fd)
@@ -161,10 +178,8 @@ int hung_up_terminal(const std::string& input)
 // file system refuses that.
 int direct_file(const std::string& input)
 {
-    std::string name = temp_name();
-    int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0)
-        fail("mkostemp " + name);
+    std::string name;
+    int fd = named_temp_file(name);
     write_all(fd, input);
     close(fd);
     int direct = open(name.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
@@ -178,13 +193,9 @@ std::vector<std::string> emulator()
 {
     std::vector<std::string> words;
 #ifdef TEST_EMULATOR
-    std::string list = TEST_EMULATOR;
-    for (std::size_t start = 0; start <= list.size();) {
-        std::size_t stop = std::min(list.find(' ', start), list.size());
-        if (stop > start)
-            words.push_back(list.substr(start, stop - start));
-        start = stop + 1;
-    }
+    for (std::string& w : split(TEST_EMULATOR, ' '))
+        if (!w.empty())
+            words.push_back(std::move(w));
 #endif
     return words;
 }
@@ -262,15 +273,13 @@ int plan_output(posix_spawn_file_actions_t& actions, Output kind, int (&out_pipe
 bool on_path(const std::string& name)
 {
     const char* path = std::getenv("PATH");
-    std::string dirs = path != nullptr ? path : "";
-    for (std::size_t start = 0; start <= dirs.size();) {
-        std::size_t stop = std::min(dirs.find(':', start), dirs.size());
-        std::string dir = stop > start ? dirs.substr(start, stop - start) : ".";
+    for (std::string dir : split(path != nullptr ? path : "", ':')) {
+        if (dir.empty())
+            dir = ".";  // an empty entry means the current folder
         dir += '/';
         dir += name;
         if (access(dir.c_str(), X_OK) == 0)
             return true;
-        start = stop + 1;
     }
     return false;
 }
@@ -318,10 +327,8 @@ Result run_with_failing_close(const std::string& program, const std::string& inp
     } restore{saved, asan != nullptr};
 
     // First count the closes, and see that the last is standard output's.
-    std::string log = temp_name();
-    int fd = mkostemp(log.data(), O_CLOEXEC);
-    if (fd < 0)
-        fail("mkostemp " + log);
+    std::string log;
+    int fd = named_temp_file(log);
     Streams streams;
     streams.args = {"-o", log, "-e", "trace=close", program};
     run("strace", input, streams);
@@ -329,16 +336,14 @@ Result run_with_failing_close(const std::string& program, const std::string& inp
     close(fd);
     unlink(log.c_str());
     std::size_t closes = 0;
-    std::size_t last = std::string::npos;
-    for (std::size_t at = 0; at < trace.size(); at = trace.find('\n', at) + 1) {
-        if (trace.compare(at, 6, "close(") == 0) {
+    std::string last;
+    for (const std::string& call : split(trace, '\n')) {
+        if (call.compare(0, 6, "close(") == 0) {
             ++closes;
-            last = at;
+            last = call;
         }
-        if (trace.find('\n', at) == std::string::npos)
-            break;
     }
-    if (last == std::string::npos || trace.compare(last, 8, "close(1)") != 0)
+    if (last.compare(0, 8, "close(1)") != 0)
         throw std::runtime_error("the last close is not of standard output:\n" + trace);
     streams.args = {"-o",   "/dev/null",
                     "-e",   "trace=close",
