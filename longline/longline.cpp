@@ -5,16 +5,33 @@
 // newline counts towards its length.  A line that reaches 999 bytes before its
 // newline is taken in pieces of 999, and each piece competes on its own.
 
+#include <cassert>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-// SSE2 is part of every x86-64; elsewhere, or built with LONGLINE_PORTABLE,
-// the compiler's generic vectors find the newlines.
-#if defined(__SSE2__) && !defined(LONGLINE_PORTABLE)
+// How newlines are found is settled when the program is built:
+// - LONGLINE_SSE2: x86's SSE2 compare and mask, 16 bytes at once.  Every
+//   x86-64 has it; a 32-bit x86 build asks the CPU at run time.  On x86-64
+//   the scan of every window takes AVX2, 32 bytes at once, where the CPU has
+//   it.  LONGLINE_NO_DISPATCH turns both run-time choices off.
+// - LONGLINE_VECTORS: the compiler's generic vectors, where they map to a
+//   vector unit (SSE2 in the portable build, NEON, AltiVec, z/Arch vectors).
+// - neither: memchr, line by line, which the C library tunes to the CPU.
+#if !defined(LONGLINE_PORTABLE) && defined(__SSE2__)
 #define LONGLINE_SSE2 1
-#include <emmintrin.h>
+#elif !defined(LONGLINE_PORTABLE) && defined(__i386__) && !defined(LONGLINE_NO_DISPATCH)
+#define LONGLINE_SSE2 1
+#define LONGLINE_SSE2_CHOSEN 1
+#elif defined(__SSE2__) || defined(__ARM_NEON) || defined(__ALTIVEC__) || defined(__VX__)
+#define LONGLINE_VECTORS 1
+#endif
+#if defined(LONGLINE_SSE2) && defined(__x86_64__) && !defined(LONGLINE_NO_DISPATCH)
+#define LONGLINE_AVX2 1
+#endif
+#ifdef LONGLINE_SSE2
+#include <immintrin.h>
 #endif
 
 // A POSIX host lets the end of a regular file be skipped and a pipe be
@@ -26,24 +43,32 @@
 #include <unistd.h>
 #endif
 
+// The bytes read at a time; a build setting, so that tests can make blocks
+// small enough for every input to cross them.
+#ifndef LONGLINE_BLOCK
+#define LONGLINE_BLOCK (1 << 18)
+#endif
+
 namespace {
 
 // A line buffer holds 1000 bytes.  The last one is for the terminating zero
 // byte, which nothing here reads, and that is why a piece is 999 bytes long.
-constexpr std::size_t size = 1000;
-constexpr std::size_t piece = size - 1;
+constexpr std::size_t linesize = 1000;
+constexpr std::size_t piece = linesize - 1;
 
-char line[size];     // the line being read, zero-terminated
-char longest[size];  // the longest line so far, zero-terminated
-std::size_t max;     // its length; 0 until a line has been read
+char line[linesize];     // the line being read, zero-terminated
+char longest[linesize];  // the longest line so far, zero-terminated
+std::size_t max;         // its length; 0 until a line has been read
 
 // Input arrives through a fixed block, so that stdio is called once a block
-// instead of once a byte.  It is aligned to the page, as a descriptor opened
-// with O_DIRECT needs.
-alignas(4096) char block[1 << 18];
-std::size_t pos;  // the next byte of block to be taken
-std::size_t end;  // the number of bytes in block
-int readerr;      // errno of the failed read; 0 while input is sound
+// instead of once a byte.  A block of whole pages is aligned to the page, as
+// a descriptor opened with O_DIRECT needs; a smaller one is not, so that the
+// address sanitizer guards its end.
+static_assert(LONGLINE_BLOCK > 0, "a block holds at least one byte");
+alignas(LONGLINE_BLOCK % 4096 == 0 ? 4096 : 16) char block[LONGLINE_BLOCK];
+std::size_t pos;     // the next byte of block to be taken
+std::size_t filled;  // the number of bytes in block
+int readerr;         // errno of the failed read; 0 while input is sound
 
 // Whether standard input has reported its end or an error.  Once it has, it
 // is not asked again: a terminal would wait for more.
@@ -59,40 +84,67 @@ bool refill()
         return false;
     pos = 0;
     errno = 0;
-    end = std::fread(block, 1, sizeof block, stdin);
-    if (end < sizeof block && std::ferror(stdin))
+    filled = std::fread(block, 1, sizeof block, stdin);
+    if (filled < sizeof block && std::ferror(stdin))
         readerr = errno != 0 ? errno : EIO;
-    return end > 0;
+    return filled > 0;
 }
+
+// The passes look at the block a window at a time: one bit of a mask for
+// each byte, set where the byte is a newline.  A line that starts and ends
+// inside a window, after one newline and up to another, is at most fits
+// bytes long.  From sampling on, a line that may win holds whole windows.
+constexpr std::size_t window = 64;
+constexpr std::size_t fits = window - 1;
+constexpr std::size_t sampling = 2 * window - 1;
+using Mask = std::uint64_t (*)(const char*);  // the mask of the window at p
+static_assert(window == 8 * sizeof(std::uint64_t), "a mask has a bit for each byte");
+
+#ifdef LONGLINE_SSE2_CHOSEN
+#define LONGLINE_SSE2_TARGET __attribute__((target("sse2")))
+#else
+#define LONGLINE_SSE2_TARGET
+#endif
 
 #ifdef LONGLINE_SSE2
-// One bit for each newline among the 64 bytes at p, bit i for p[i].
-std::uint64_t newlines(const char* p)
+LONGLINE_SSE2_TARGET std::uint64_t sse2mask(const char* p)
 {
     const __m128i nl = _mm_set1_epi8('\n');
-    auto bits = [&](std::size_t k) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl)));
-    };
-    const std::uint32_t low = bits(0) | bits(1) << 16;
-    const std::uint32_t high = bits(2) | bits(3) << 16;
-    return static_cast<std::uint64_t>(high) << 32 | low;
+    std::uint32_t bits[4];
+    for (std::size_t k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        bits[k] = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl)));
+    }
+    return static_cast<std::uint64_t>(bits[2] | bits[3] << 16) << 32 | (bits[0] | bits[1] << 16);
 }
-#else
-// The compiler's generic vectors, which it builds from whatever the host
-// has: SIMD where there is some, plain words elsewhere.
+#endif
+
+#ifdef LONGLINE_AVX2
+__attribute__((target("avx2,bmi,bmi2"))) std::uint64_t avx2mask(const char* p)
+{
+    const __m256i nl = _mm256_set1_epi8('\n');
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    const auto lowbits =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, nl)));
+    const auto highbits =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, nl)));
+    return static_cast<std::uint64_t>(highbits) << 32 | lowbits;
+}
+#endif
+
+#ifdef LONGLINE_VECTORS
 typedef unsigned char bytes16 __attribute__((vector_size(16)));
 
-// One bit for each newline among the 64 bytes at p, bit i for p[i].  A
-// compare sets every bit of each byte that is a newline; byte i keeps only
+// A compare sets every bit of each byte that is a newline; byte i keeps only
 // its bit i % 8, and a multiplication adds up eight bytes at a time into one
 // byte of mask, the same on a big-endian host.
-std::uint64_t newlines(const char* p)
+std::uint64_t vectormask(const char* p)
 {
     const bytes16 nl = {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
     const bytes16 bit = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
     std::uint64_t mask = 0;
-    for (unsigned k = 0; k < 4; ++k) {
+    for (unsigned k = 0; k < window / 16; ++k) {
         bytes16 v;
         std::memcpy(&v, p + 16 * k, sizeof v);
         const bytes16 found = static_cast<bytes16>(v == nl) & bit;
@@ -105,23 +157,39 @@ std::uint64_t newlines(const char* p)
 }
 #endif
 
-// The first set bit of a nonzero mask.
-std::size_t first(std::uint64_t mask)
+// The lowest set bit of a nonzero mask.  A 32-bit host takes the mask in
+// halves, as a 64-bit count would call its C library there.
+std::size_t lowbit(std::uint64_t mask)
 {
+#if UINTPTR_MAX > 0xffffffff
     return static_cast<unsigned>(__builtin_ctzll(mask));
+#else
+    const auto low = static_cast<std::uint32_t>(mask);
+    const auto high = static_cast<std::uint32_t>(mask >> 32);
+    return low != 0 ? static_cast<unsigned>(__builtin_ctz(low))
+                    : 32 + static_cast<unsigned>(__builtin_ctz(high));
+#endif
 }
 
-// One past the last set bit of a nonzero mask.
+// One past the highest set bit of a nonzero mask.
 std::size_t after(std::uint64_t mask)
 {
-    return static_cast<unsigned>(63 ^ __builtin_clzll(mask)) + 1;
+#if UINTPTR_MAX > 0xffffffff
+    return static_cast<unsigned>(fits ^ __builtin_clzll(mask)) + 1;
+#else
+    const auto low = static_cast<std::uint32_t>(mask);
+    const auto high = static_cast<std::uint32_t>(mask >> 32);
+    return high != 0 ? 64 - static_cast<unsigned>(__builtin_clz(high))
+                     : 32 - static_cast<unsigned>(__builtin_clz(low));
+#endif
 }
 
 // The shifts that, ANDed in turn, leave bit b of a mask set only where bits
-// b to b + n - 1 all were, for 1 <= n < 64: each doubles the run a bit stands
-// for, up to n.  Unused steps shift by 0, which changes nothing.
+// b to b + n - 1 all were, for 1 <= n < window - 1: each doubles the run a
+// bit stands for, up to n, so no shift reaches 32.  Unused steps shift by 0,
+// which changes nothing.
 struct Runs {
-    unsigned shift[6];
+    unsigned shift[6];  // 2 to the 6th is the window
     explicit Runs(std::size_t n) : shift{}
     {
         std::size_t have = 1;
@@ -132,12 +200,21 @@ struct Runs {
     }
     std::uint64_t operator()(std::uint64_t x) const
     {
-        x &= x >> shift[0];
-        x &= x >> shift[1];
-        x &= x >> shift[2];
-        x &= x >> shift[3];
-        x &= x >> shift[4];
-        return x & x >> shift[5];
+#if UINTPTR_MAX > 0xffffffff
+        for (unsigned s : shift)
+            x &= x >> s;
+        return x;
+#else
+        // In halves, as a 64-bit shift costs a 32-bit host a branch or a
+        // select; every shift here is below 32.
+        auto low = static_cast<std::uint32_t>(x);
+        auto high = static_cast<std::uint32_t>(x >> 32);
+        for (unsigned s : shift) {
+            low &= low >> s | high << 1 << (31 - s);
+            high &= high >> s;
+        }
+        return static_cast<std::uint64_t>(high) << 32 | low;
+#endif
     }
 };
 
@@ -153,7 +230,7 @@ std::size_t past(const void* nl)
 std::size_t bylines(std::size_t p)
 {
     for (;;) {
-        const std::size_t n = end - p < max ? end - p : max;
+        const std::size_t n = filled - p < max ? filled - p : max;
         const void* nl = std::memchr(block + p, '\n', n);
         if (nl == nullptr)
             return p;
@@ -161,40 +238,55 @@ std::size_t bylines(std::size_t p)
     }
 }
 
-// Below 127, every 64-byte window is looked at.  From 64 on, only the line
-// that reaches into a window can win there, since one that starts and ends
-// in it is at most 63 long; below 64 a winner may lie inside the window too.
-std::size_t scan(std::size_t p)
+// Below fits, a winner may lie inside a window: every window is looked at,
+// for the line that reaches into it and for a run of max bytes without a
+// newline after one.
+template <Mask newlines> std::size_t scan(std::size_t p)
 {
-    const Runs runs(max < 64 ? max : 1);
+    const Runs runs(max);
     std::size_t start = p;  // of the line that reaches into the next window
-    for (std::size_t q = p; q + 64 <= end; q += 64) {
+    for (std::size_t q = p; q + window <= filled; q += window) {
         const std::uint64_t mask = newlines(block + q);
-        if (__builtin_expect(mask == 0, 0)) {
-            if (q + 64 - start >= max)
-                return start;
-            continue;
-        }
-        if (q + first(mask) - start >= max)
+        if (__builtin_expect(mask == 0, 0) || q + lowbit(mask) - start >= max)
             return start;
-        if (max < 64) {
-            // A run of max bytes without a newline, after a newline.
-            const std::uint64_t inside = runs(~mask);
-            if (inside != 0)
-                return q + first(inside);
-        }
+        const std::uint64_t inside = runs(~mask);
+        if (inside != 0)
+            return q + lowbit(inside);
         start = q + after(mask);
     }
     return bylines(start);
 }
 
+// From fits on, only the line that reaches into a window can win there, and
+// run counts its bytes before the window.  A window without a newline is
+// taken as if its last byte were one, so that no branch waits on whether it
+// holds one: the line is then undercounted by a byte, which misses it only
+// when run + window is exactly max, and then the next window, with run at
+// max, or the line pass at the block's end returns the same line's start.
+template <Mask newlines> std::size_t reach(std::size_t p)
+{
+    constexpr std::uint64_t last = std::uint64_t{1} << fits;
+    std::size_t q = p;
+    std::size_t run = 0;
+    for (; q + window <= filled; q += window) {
+        const std::uint64_t mask = newlines(block + q);
+        if (run + lowbit(mask | last) >= max)
+            return q - run;
+        // run grows by the window where it holds no newline, else starts
+        // again after the last one, in arithmetic rather than a branch.
+        const std::size_t empty = 0 - static_cast<std::size_t>(mask == 0);
+        run = ((run + 1) & empty) + window - after(mask | 1);
+    }
+    return bylines(q - run);
+}
+
 // The start of the line that holds the clean window at q, looking back no
 // further than start, which begins a line.
-std::size_t linestart(std::size_t q, std::size_t start)
+template <Mask newlines> std::size_t linestart(std::size_t q, std::size_t start)
 {
     // Each window read ends inside bytes already known to hold no newline.
     while (q > start) {
-        const std::size_t w = q - start < 64 ? start : q - 64;
+        const std::size_t w = q - start < window ? start : q - window;
         const std::uint64_t mask = newlines(block + w);
         if (mask != 0)
             return w + after(mask);
@@ -203,25 +295,30 @@ std::size_t linestart(std::size_t q, std::size_t start)
     return start;
 }
 
-// From 127 on, a run of max bytes without a newline holds k whole windows of
-// any grid of 64-byte windows, k = (max + 1) / 64 - 1, so it holds one of
-// every k-th window: only those are looked at.  Where one holds no newline,
-// its line is measured.
-std::size_t sample(std::size_t p)
+// From sampling on, a line that may win has max bytes or more before its
+// newline, and any max bytes in a row hold k whole windows of any grid of
+// windows, k = (max + 1) / window - 1, so they hold one of every k-th window:
+// only those are looked at.  For max = 200, k = 2: 200 bytes that begin just
+// after a window's first byte take 63 bytes of it, then two whole windows
+// and 9 bytes, so every second window is enough.  Where a window looked at
+// holds no newline, its line is measured.
+template <Mask newlines> std::size_t hop(std::size_t p)
 {
-    const std::size_t stride = ((max + 1) / 64 - 1) * 64;
-    std::size_t start = p;  // of a line; every line from p to it is short
-    std::size_t q = p;      // the grid starts at a line's start
-    while (q + 64 <= end) {
+    const std::size_t stride = ((max + 1) / window - 1) * window;
+    assert(stride >= window);  // else the grid stands still
+    std::size_t start = p;     // of a line; every line from p to it is short
+    std::size_t q = p;         // the grid starts at a line's start
+    while (q + window <= filled) {
         const std::uint64_t mask = newlines(block + q);
         if (mask != 0) {
             start = q + after(mask);
             q += stride;
             continue;
         }
-        const std::size_t b = linestart(q, start);
-        const std::size_t stop = b + max < end ? b + max : end;
-        const void* nl = std::memchr(block + q + 64, '\n', stop > q + 64 ? stop - q - 64 : 0);
+        const std::size_t b = linestart<newlines>(q, start);
+        const std::size_t stop = b + max < filled ? b + max : filled;
+        const std::size_t from = q + window;
+        const void* nl = std::memchr(block + from, '\n', stop > from ? stop - from : 0);
         if (nl == nullptr)
             return b;  // it may win, or it runs past the block
         start = past(nl);
@@ -230,16 +327,51 @@ std::size_t sample(std::size_t p)
     return bylines(start);
 }
 
+template <Mask newlines> std::size_t skipwith(std::size_t p)
+{
+    if (max < fits)
+        return scan<newlines>(p);
+    return max < sampling ? reach<newlines>(p) : hop<newlines>(p);
+}
+
+// The same passes, built for the instructions chosen at run time, with the
+// mask inlined.
+#ifdef LONGLINE_SSE2_CHOSEN
+__attribute__((target("sse2"), flatten)) std::size_t skipsse2(std::size_t p)
+{
+    return skipwith<sse2mask>(p);
+}
+#endif
+#ifdef LONGLINE_AVX2
+__attribute__((target("avx2,bmi,bmi2"), flatten)) std::size_t scanavx2(std::size_t p)
+{
+    return max < fits ? scan<avx2mask>(p) : reach<avx2mask>(p);
+}
+#endif
+
 // The position, from p on, of the first line that may be longer than max.
 // Every line that starts from p up to the position returned ends with a
 // newline and is at most max bytes long, so it cannot win.  The position is
 // the start of a line, or of the last line in the block, which may go on in
 // the next.
-std::size_t find(std::size_t p)
+std::size_t skip(std::size_t p)
 {
     if (max == 0)
         return p;
-    return max >= 127 ? sample(p) : scan(p);
+#ifdef LONGLINE_AVX2
+    // Measured: AVX2 gains where every window is looked at, not in sampling.
+    if (max < sampling && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2"))
+        return scanavx2(p);
+#endif
+#if defined(LONGLINE_SSE2_CHOSEN)
+    return __builtin_cpu_supports("sse2") ? skipsse2(p) : bylines(p);
+#elif defined(LONGLINE_SSE2)
+    return skipwith<sse2mask>(p);
+#elif defined(LONGLINE_VECTORS)
+    return skipwith<vectormask>(p);
+#else
+    return bylines(p);
+#endif
 }
 
 // Move a regular file's offset to its end, as reading it would; false where
@@ -263,11 +395,11 @@ bool seekend()
 // other side of a pipe is never cut off and a read error is still seen.
 void drain()
 {
-    pos = end;
+    pos = filled;
     if (ended() || seekend())
         return;
     while (refill())
-        pos = end;
+        pos = filled;
 }
 
 // Read the next line, or the next 999-byte piece of one, into line; return
@@ -279,12 +411,12 @@ std::size_t getline()
         drain();
         return 0;
     }
-    pos = find(pos);
+    pos = skip(pos);
     std::size_t i = 0;
     while (i < piece) {
-        if (pos == end && !refill())
+        if (pos == filled && !refill())
             break;
-        std::size_t n = end - pos < piece - i ? end - pos : piece - i;
+        std::size_t n = filled - pos < piece - i ? filled - pos : piece - i;
         const void* nl = std::memchr(block + pos, '\n', n);
         if (nl != nullptr)
             n = past(nl) - pos;
@@ -306,7 +438,7 @@ void copy()
 
 // A wider pipe lets its writer run further ahead.  Where the call is missing
 // or refused, or standard input is no pipe, nothing changes.
-void widen()
+void widenpipe()
 {
 #if defined(LONGLINE_POSIX) && defined(F_SETPIPE_SZ)
     fcntl(STDIN_FILENO, F_SETPIPE_SZ, 1 << 20);
@@ -342,7 +474,7 @@ int main()
     // not allocate buffers of its own.
     std::setvbuf(stdin, nullptr, _IONBF, 0);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    widen();
+    widenpipe();
     max = 0;
     std::size_t len;
     while ((len = getline()) > 0) {

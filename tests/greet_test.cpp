@@ -10,7 +10,7 @@
 
 namespace {
 
-const std::string program = GREET_PATH;
+const std::string program = program_under_test("GREET_TEST_PROGRAM", PROGRAM_PATH);
 const std::string greeting = "hello, World!\n";
 
 TEST(Greet, WritesTheLineWhateverTheArguments)

@@ -14,7 +14,8 @@
 
 namespace {
 
-const std::string program = LONGLINE_PATH;
+const std::string program = program_under_test("LONGLINE_TEST_PROGRAM", PROGRAM_PATH);
+constexpr std::size_t block = PROGRAM_BLOCK;  // the bytes the built program reads at a time
 
 std::string rep(std::size_t n, char c)
 {
@@ -155,6 +156,9 @@ TEST_P(Failures, AreReportedOnceWithStatus1)
     const std::string why = unavailable(f.in);
     if (!why.empty())
         GTEST_SKIP() << why;
+    if (f.in == Input::direct && block % 4096 != 0)
+        GTEST_SKIP() << "O_DIRECT reads whole pages, and this build's block is " << block
+                     << " bytes";
     Streams streams;
     streams.in = f.in;
     streams.out = f.out;
@@ -190,6 +194,8 @@ const Failure failures[] = {
      "longest line\n", "longline: read error: Input/output error\n"},
     {"read_error_with_output_to_full_device", Input::directory, Output::full, "", "",
      "longline: read error: Is a directory\n"},
+    {"write_error_then_read_error", Input::hangup, Output::full, "abc\nlongest line\nx\n", "",
+     "longline: write error: No space left on device\nlongline: read error: Input/output error\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Devices, Failures, testing::ValuesIn(failures), name_of<Failure>);
 
@@ -302,5 +308,82 @@ TEST(Differential, MatchesTheModelOnRandomInputs)
         ASSERT_EQ(r.status, 0) << "seed " << seed << ", input " << n;
     }
 }
+
+// Shorter lines, each under below bytes long, that fill exactly n bytes:
+// some just under the longest, where passing over lines must measure them.
+void short_lines(std::string& input, std::size_t n, std::size_t below)
+{
+    const std::size_t lengths[] = {below - 1, 1, below / 2, 7, below - 2, 20};
+    for (std::size_t k = 0; n > 0; ++k) {
+        std::size_t len = std::min({lengths[k % std::size(lengths)], below - 1, n});
+        len = std::max<std::size_t>(len, 1);
+        input.append(len - 1, 's');
+        input += '\n';
+        n -= len;
+    }
+}
+
+// Short lines up to where the next line starts at offset within a 128-byte
+// span, and so within every 64-byte window: two spans of them at least.
+void move_to(std::string& input, std::size_t offset, std::size_t below)
+{
+    short_lines(input, 256 + (offset + 128 - input.size() % 128) % 128, below);
+}
+
+enum class Ending { none, newline, more };
+
+// A longest line of len bytes (the newline counted) at offset, a tie with it
+// later, and at last a line one byte longer, which wins.  The tie and the win
+// start where the search's windows began after the first line at every
+// offset as well.
+std::string edge_case(std::size_t len, std::size_t offset, Ending ending, std::string& winner)
+{
+    std::string input;
+    move_to(input, offset, len);
+    const std::string first = std::string(len - 1, 'w') + "\n";
+    input += first;
+    const std::size_t later = (2 * offset + offset / 64) % 128;
+    move_to(input, later, len);
+    input += std::string(len - 1, 't') + "\n";
+    move_to(input, later, len);
+    const std::string win =
+        ending == Ending::none ? std::string(len + 1, 'x') : std::string(len, 'x') + "\n";
+    input += win;
+    if (ending == Ending::more)
+        short_lines(input, 300, len + 1);
+    // Past 999 bytes only the first piece comes back, and it ties.
+    winner = len < 999 ? win.substr(0, 999) : first;
+    return input;
+}
+
+class Boundaries : public testing::TestWithParam<std::size_t> {};
+
+// Every edge of the search's regimes, at every offset of a window and, on
+// the build with 128-byte blocks, of a block: the whole table on every run.
+TEST_P(Boundaries, TheWinnerIsFoundAtEveryOffset)
+{
+    const std::size_t len = GetParam();
+    for (std::size_t offset = 0; offset < 128; ++offset) {
+        for (Ending ending : {Ending::none, Ending::newline, Ending::more}) {
+            std::string winner;
+            const std::string input = edge_case(len, offset, ending, winner);
+            ASSERT_EQ(model(input), winner) << "the case itself is wrong";
+            Streams streams;
+            streams.in = offset % 2 == 0 ? Input::file : Input::pipe;
+            Result r = run(program, input, streams);
+            ASSERT_EQ(r.out, winner) << "longest " << len << ", offset " << offset << ", ending "
+                                     << static_cast<int>(ending) << ", status " << r.status
+                                     << ", standard error: " << r.err;
+            ASSERT_EQ(r.status, 0) << r.err;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Regimes, Boundaries,
+                         testing::Values(62, 63, 64, 65, 126, 127, 128, 190, 191, 192, 997, 998,
+                                         999),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                             return "longest_" + std::to_string(info.param);
+                         });
 
 }  // namespace

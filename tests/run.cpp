@@ -241,12 +241,16 @@ int plan_input(posix_spawn_file_actions_t& actions, Input kind, const std::strin
 
 // Gives the program its standard output; returns the file that collects it
 // (-1 for none), and the pipe's read end in out_pipe[0] where one is read.
-int plan_output(posix_spawn_file_actions_t& actions, Output kind, int (&out_pipe)[2])
+int plan_output(posix_spawn_file_actions_t& actions, const Streams& streams, int (&out_pipe)[2])
 {
     int out = -1;
-    switch (kind) {
+    switch (streams.out) {
     case Output::file:
-        out = temp_file();
+        out = streams.out_path.empty()
+                  ? temp_file()
+                  : open(streams.out_path.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
+        if (out < 0)
+            fail("open " + streams.out_path);
         posix_spawn_file_actions_adddup2(&actions, out, 1);
         break;
     case Output::pipe:
@@ -262,7 +266,7 @@ int plan_output(posix_spawn_file_actions_t& actions, Output kind, int (&out_pipe
         posix_spawn_file_actions_addclose(&actions, 1);
         break;
     }
-    if (kind == Output::gone) {
+    if (streams.out == Output::gone) {
         close(out_pipe[0]);
         out_pipe[0] = -1;
     }
@@ -285,6 +289,12 @@ bool on_path(const std::string& name)
 }
 
 }  // namespace
+
+std::string program_under_test(const char* variable, const char* built)
+{
+    const char* given = std::getenv(variable);
+    return given != nullptr && *given != '\0' ? given : built;
+}
 
 std::string unavailable(Input in)
 {
@@ -310,7 +320,7 @@ std::string close_unfailable()
 Result run_with_failing_close(const std::string& program, const std::string& input)
 {
     // A sanitized build's leak check cannot run under ptrace, and says so:
-    // it is off for these two runs.
+    // it is off for this run.
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string saved = asan != nullptr ? asan : "";
     setenv("ASAN_OPTIONS", (saved + ":detect_leaks=0").c_str(), 1);
@@ -326,30 +336,15 @@ Result run_with_failing_close(const std::string& program, const std::string& inp
         }
     } restore{saved, asan != nullptr};
 
-    // First count the closes, and see that the last is standard output's.
-    std::string log;
-    int fd = named_temp_file(log);
+    // strace's -P confines the failure to the calls on that one file.
+    std::string name;
+    close(named_temp_file(name));
     Streams streams;
-    streams.args = {"-o", log, "-e", "trace=close", program};
-    run("strace", input, streams);
-    std::string trace = read_file(fd);
-    close(fd);
-    unlink(log.c_str());
-    std::size_t closes = 0;
-    std::string last;
-    for (const std::string& call : split(trace, '\n')) {
-        if (call.compare(0, 6, "close(") == 0) {
-            ++closes;
-            last = call;
-        }
-    }
-    if (last.compare(0, 8, "close(1)") != 0)
-        throw std::runtime_error("the last close is not of standard output:\n" + trace);
-    streams.args = {"-o",   "/dev/null",
-                    "-e",   "trace=close",
-                    "-e",   "inject=close:error=EIO:when=" + std::to_string(closes),
-                    program};
-    return run("strace", input, streams);
+    streams.out_path = name;
+    streams.args = {"-o", "/dev/null", "-P", name, "-e", "inject=close:error=EIO", program};
+    Result result = run("strace", input, streams);
+    unlink(name.c_str());
+    return result;
 }
 
 Result run(const std::string& program, const std::string& input, const Streams& streams)
@@ -359,7 +354,7 @@ Result run(const std::string& program, const std::string& input, const Streams& 
     int in_pipe[2] = {-1, -1};
     int out_pipe[2] = {-1, -1};
     const int in = plan_input(actions, streams.in, input, in_pipe);
-    const int out = plan_output(actions, streams.out, out_pipe);
+    const int out = plan_output(actions, streams, out_pipe);
     int err = temp_file();
     posix_spawn_file_actions_adddup2(&actions, err, 2);
 

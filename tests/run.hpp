@@ -18,6 +18,7 @@ struct Streams {
     std::vector<std::string> args;
     Input in = Input::file;
     Output out = Output::file;
+    std::string out_path;  // for Output::file: a named file in place of a temporary one
 };
 
 struct Result {
@@ -33,10 +34,14 @@ struct Result {
 std::string unavailable(Input in);
 
 // Why a close of standard output cannot be made to fail here, or "" when it
-// can: strace fails the program's last close, which is that of its standard
-// output, with EIO.
+// can: strace fails with EIO every close of the file that is the program's
+// standard output, and no other.
 std::string close_unfailable();
 Result run_with_failing_close(const std::string& program, const std::string& input);
+
+// The program a suite runs: the one named by the environment variable, as
+// LONGLINE_TEST_PROGRAM=/path/to/longline, or else the one it was built with.
+std::string program_under_test(const char* variable, const char* built);
 
 // Input and outputs go through temporary files, or through pipes that are
 // written and drained together, so large inputs cannot deadlock.  A build for
