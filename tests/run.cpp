@@ -65,8 +65,10 @@ void rewind(int fd)
         fail("lseek");
 }
 
-// Writes bytes in odd-sized pieces, so that a reader meets short reads from a
-// pipe; false if the reader has gone.  Returns after one piece if once is set.
+// Writes bytes in odd-sized pieces, which a pipe's reader gets a piece or so
+// at a time: stdio has to put each of longline's blocks together from many
+// reads, and the pipe is written and drained in turns.  False if the reader
+// has gone.  Returns after one piece if once is set.
 bool write_some(int fd, const std::string& bytes, std::size_t& done, bool once)
 {
     while (done < bytes.size()) {
