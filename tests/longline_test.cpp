@@ -309,14 +309,14 @@ TEST(Differential, MatchesTheModelOnRandomInputs)
     }
 }
 
-// Shorter lines, each under below bytes long, that fill exactly n bytes:
-// some just under the longest, where passing over lines must measure them.
+// Shorter lines, each under below bytes long (below > 21), that fill exactly
+// n bytes: some just under the longest, where passing over lines must
+// measure them.
 void short_lines(std::string& input, std::size_t n, std::size_t below)
 {
     const std::size_t lengths[] = {below - 1, 1, below / 2, 7, below - 2, 20};
     for (std::size_t k = 0; n > 0; ++k) {
-        std::size_t len = std::min({lengths[k % std::size(lengths)], below - 1, n});
-        len = std::max<std::size_t>(len, 1);
+        const std::size_t len = std::min(lengths[k % std::size(lengths)], n);
         input.append(len - 1, 's');
         input += '\n';
         n -= len;
