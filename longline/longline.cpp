@@ -11,33 +11,50 @@
 #include <cstdio>
 #include <cstring>
 
-// How newlines are found is settled when the program is built:
-// - LONGLINE_SSE2: x86's SSE2 compare and mask, 16 bytes at once.  Every
-//   x86-64 has it; a 32-bit x86 build asks the CPU at run time.  On x86-64
-//   the scan of every window takes AVX2, 32 bytes at once, where the CPU has
-//   it.  LONGLINE_NO_DISPATCH turns both run-time choices off.
-// - LONGLINE_VECTORS: the compiler's generic vectors, where they map to a
-//   vector unit (SSE2 in the portable build, NEON, AltiVec, z/Arch vectors).
-// - neither: memchr, line by line, which the C library tunes to the CPU.
+// What each host is built with.  A newline search is compiled in and always
+// used, chosen at run time where the CPU has it, or left out.  Where none is
+// used, memchr passes line by line; the C library tunes it to the CPU.
+//
+//   host                                   SSE2      AVX2      vectors
+//   x86-64                                 always    run time  -
+//   x86-64, LONGLINE_NO_DISPATCH           always    -         -
+//   32-bit x86 built for SSE2              always    -         -
+//   32-bit x86 not built for SSE2 (i686)   run time  -         -
+//   i686, LONGLINE_NO_DISPATCH             -         -         -
+//   LONGLINE_PORTABLE with SSE2, and any
+//     host with NEON, AltiVec or z13's     -         -         always
+//   any other                              -         -         -
+//
+// SSE2 compares 16 bytes at once and AVX2 32; AVX2 serves the passes that
+// look at every window.  "vectors" are the compiler's generic vectors.  A
+// POSIX host also skips the end of a regular file and widens a pipe.
 #if !defined(LONGLINE_PORTABLE) && defined(__SSE2__)
-#define LONGLINE_SSE2 1
+#define LONGLINE_SSE2_ALWAYS 1
+#if defined(__x86_64__) && !defined(LONGLINE_NO_DISPATCH)
+#define LONGLINE_AVX2_RUNTIME 1
+#endif
 #elif !defined(LONGLINE_PORTABLE) && defined(__i386__) && !defined(LONGLINE_NO_DISPATCH)
-#define LONGLINE_SSE2 1
-#define LONGLINE_SSE2_CHOSEN 1
+#define LONGLINE_SSE2_RUNTIME 1
 #elif defined(__SSE2__) || defined(__ARM_NEON) || defined(__ALTIVEC__) || defined(__VX__)
-#define LONGLINE_VECTORS 1
+#define LONGLINE_VECTORS_ALWAYS 1
 #endif
-#if defined(LONGLINE_SSE2) && defined(__x86_64__) && !defined(LONGLINE_NO_DISPATCH)
-#define LONGLINE_AVX2 1
-#endif
-#ifdef LONGLINE_SSE2
-#include <immintrin.h>
-#endif
-
-// A POSIX host lets the end of a regular file be skipped and a pipe be
-// widened; elsewhere the input is only read.
 #if defined(__unix__) || defined(__APPLE__)
 #define LONGLINE_POSIX 1
+#endif
+
+#if defined(LONGLINE_SSE2_ALWAYS) + defined(LONGLINE_SSE2_RUNTIME) +                               \
+        defined(LONGLINE_VECTORS_ALWAYS) >                                                         \
+    1
+#error "one newline search at most is compiled in"
+#endif
+#if defined(LONGLINE_AVX2_RUNTIME) && !defined(LONGLINE_SSE2_ALWAYS)
+#error "AVX2 is chosen at run time only where SSE2 is always there"
+#endif
+
+#if defined(LONGLINE_SSE2_ALWAYS) || defined(LONGLINE_SSE2_RUNTIME)
+#include <immintrin.h>
+#endif
+#ifdef LONGLINE_POSIX
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,13 +117,13 @@ constexpr std::size_t sampling = 2 * window - 1;
 using Mask = std::uint64_t (*)(const char*);  // the mask of the window at p
 static_assert(window == 8 * sizeof(std::uint64_t), "a mask has a bit for each byte");
 
-#ifdef LONGLINE_SSE2_CHOSEN
+#ifdef LONGLINE_SSE2_RUNTIME
 #define LONGLINE_SSE2_TARGET __attribute__((target("sse2")))
 #else
 #define LONGLINE_SSE2_TARGET
 #endif
 
-#ifdef LONGLINE_SSE2
+#if defined(LONGLINE_SSE2_ALWAYS) || defined(LONGLINE_SSE2_RUNTIME)
 LONGLINE_SSE2_TARGET std::uint64_t sse2mask(const char* p)
 {
     const __m128i nl = _mm_set1_epi8('\n');
@@ -119,7 +136,7 @@ LONGLINE_SSE2_TARGET std::uint64_t sse2mask(const char* p)
 }
 #endif
 
-#ifdef LONGLINE_AVX2
+#ifdef LONGLINE_AVX2_RUNTIME
 __attribute__((target("avx2,bmi,bmi2"))) std::uint64_t avx2mask(const char* p)
 {
     const __m256i nl = _mm256_set1_epi8('\n');
@@ -133,7 +150,7 @@ __attribute__((target("avx2,bmi,bmi2"))) std::uint64_t avx2mask(const char* p)
 }
 #endif
 
-#ifdef LONGLINE_VECTORS
+#ifdef LONGLINE_VECTORS_ALWAYS
 typedef unsigned char bytes16 __attribute__((vector_size(16)));
 
 // A compare sets every bit of each byte that is a newline; byte i keeps only
@@ -158,7 +175,7 @@ std::uint64_t vectormask(const char* p)
 #endif
 
 // The lowest set bit of a nonzero mask.  A 32-bit host takes the mask in
-// halves, as a 64-bit count would call its C library there.
+// halves, as a 64-bit count would call libgcc's __ctzdi2 there.
 std::size_t lowbit(std::uint64_t mask)
 {
 #if UINTPTR_MAX > 0xffffffff
@@ -188,35 +205,36 @@ std::size_t after(std::uint64_t mask)
 // b to b + n - 1 all were, for 1 <= n < window - 1: each doubles the run a
 // bit stands for, up to n, so no shift reaches 32.  Unused steps shift by 0,
 // which changes nothing.
-struct Runs {
-    unsigned shift[6];  // 2 to the 6th is the window
-    explicit Runs(std::size_t n) : shift{}
-    {
-        std::size_t have = 1;
-        for (unsigned& s : shift) {
-            s = static_cast<unsigned>(have < n - have ? have : n - have);
-            have += s;
-        }
+typedef unsigned Shifts[6];  // 2 to the 6th is the window
+
+void shifts(std::size_t n, Shifts shift)
+{
+    std::size_t have = 1;
+    for (unsigned k = 0; k < 6; ++k) {
+        shift[k] = static_cast<unsigned>(have < n - have ? have : n - have);
+        have += shift[k];
     }
-    std::uint64_t operator()(std::uint64_t x) const
-    {
+}
+
+// The bits of x that begin a run of n set bits, with shift from shifts(n).
+std::uint64_t runs(std::uint64_t x, const Shifts shift)
+{
 #if UINTPTR_MAX > 0xffffffff
-        for (unsigned s : shift)
-            x &= x >> s;
-        return x;
+    for (unsigned k = 0; k < 6; ++k)
+        x &= x >> shift[k];
+    return x;
 #else
-        // In halves, as a 64-bit shift costs a 32-bit host a branch or a
-        // select; every shift here is below 32.
-        auto low = static_cast<std::uint32_t>(x);
-        auto high = static_cast<std::uint32_t>(x >> 32);
-        for (unsigned s : shift) {
-            low &= low >> s | high << 1 << (31 - s);
-            high &= high >> s;
-        }
-        return static_cast<std::uint64_t>(high) << 32 | low;
-#endif
+    // In halves, as a 64-bit shift costs a 32-bit host a branch or a
+    // select; every shift here is below 32.
+    auto low = static_cast<std::uint32_t>(x);
+    auto high = static_cast<std::uint32_t>(x >> 32);
+    for (unsigned k = 0; k < 6; ++k) {
+        low &= low >> shift[k] | high << 1 << (31 - shift[k]);
+        high &= high >> shift[k];
     }
-};
+    return static_cast<std::uint64_t>(high) << 32 | low;
+#endif
+}
 
 // The position in block just after the newline at nl.
 std::size_t past(const void* nl)
@@ -243,13 +261,14 @@ std::size_t bylines(std::size_t p)
 // newline after one.
 template <Mask newlines> std::size_t scan(std::size_t p)
 {
-    const Runs runs(max);
+    Shifts shift;
+    shifts(max, shift);
     std::size_t start = p;  // of the line that reaches into the next window
     for (std::size_t q = p; q + window <= filled; q += window) {
         const std::uint64_t mask = newlines(block + q);
         if (__builtin_expect(mask == 0, 0) || q + lowbit(mask) - start >= max)
             return start;
-        const std::uint64_t inside = runs(~mask);
+        const std::uint64_t inside = runs(~mask, shift);
         if (inside != 0)
             return q + lowbit(inside);
         start = q + after(mask);
@@ -284,7 +303,10 @@ template <Mask newlines> std::size_t reach(std::size_t p)
 // further than start, which begins a line.
 template <Mask newlines> std::size_t linestart(std::size_t q, std::size_t start)
 {
-    // Each window read ends inside bytes already known to hold no newline.
+    // The windows read go back from q, each ending where the last began, and
+    // the first at start where less than a window is left; so none begins
+    // before start or ends past the clean window at q, and all lie in the
+    // block.
     while (q > start) {
         const std::size_t w = q - start < window ? start : q - window;
         const std::uint64_t mask = newlines(block + w);
@@ -296,12 +318,13 @@ template <Mask newlines> std::size_t linestart(std::size_t q, std::size_t start)
 }
 
 // From sampling on, a line that may win has max bytes or more before its
-// newline, and any max bytes in a row hold k whole windows of any grid of
-// windows, k = (max + 1) / window - 1, so they hold one of every k-th window:
-// only those are looked at.  For max = 200, k = 2: 200 bytes that begin just
-// after a window's first byte take 63 bytes of it, then two whole windows
-// and 9 bytes, so every second window is enough.  Where a window looked at
-// holds no newline, its line is measured.
+// newline.  Any max bytes in a row hold k whole windows of a grid of windows
+// that starts at or before them, k = (max + 1) / window - 1, and so one of
+// every k-th window of it: only those are looked at.  For max = 200, k = 2:
+// 200 bytes that begin just after a window's first byte take 63 bytes of it,
+// then two whole windows and 9 bytes.  The grid starts at p and again just
+// after each line that is measured, where a window looked at holds no
+// newline; every line that may win starts at or after the grid's start.
 template <Mask newlines> std::size_t hop(std::size_t p)
 {
     const std::size_t stride = ((max + 1) / window - 1) * window;
@@ -336,13 +359,13 @@ template <Mask newlines> std::size_t skipwith(std::size_t p)
 
 // The same passes, built for the instructions chosen at run time, with the
 // mask inlined.
-#ifdef LONGLINE_SSE2_CHOSEN
+#ifdef LONGLINE_SSE2_RUNTIME
 __attribute__((target("sse2"), flatten)) std::size_t skipsse2(std::size_t p)
 {
     return skipwith<sse2mask>(p);
 }
 #endif
-#ifdef LONGLINE_AVX2
+#ifdef LONGLINE_AVX2_RUNTIME
 __attribute__((target("avx2,bmi,bmi2"), flatten)) std::size_t scanavx2(std::size_t p)
 {
     return max < fits ? scan<avx2mask>(p) : reach<avx2mask>(p);
@@ -358,25 +381,26 @@ std::size_t skip(std::size_t p)
 {
     if (max == 0)
         return p;
-#ifdef LONGLINE_AVX2
+#ifdef LONGLINE_AVX2_RUNTIME
     // Measured: AVX2 gains where every window is looked at, not in sampling.
     if (max < sampling && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2"))
         return scanavx2(p);
 #endif
-#if defined(LONGLINE_SSE2_CHOSEN)
+#if defined(LONGLINE_SSE2_RUNTIME)
     return __builtin_cpu_supports("sse2") ? skipsse2(p) : bylines(p);
-#elif defined(LONGLINE_SSE2)
+#elif defined(LONGLINE_SSE2_ALWAYS)
     return skipwith<sse2mask>(p);
-#elif defined(LONGLINE_VECTORS)
+#elif defined(LONGLINE_VECTORS_ALWAYS)
     return skipwith<vectormask>(p);
 #else
     return bylines(p);
 #endif
 }
 
-// Move a regular file's offset to its end, as reading it would; false where
-// that cannot be known to be the same, as for a pipe, a terminal, or a file
-// whose size says nothing of its contents.
+// Move a regular file's offset to its end, as reading it would; false for a
+// pipe or a terminal, and for a file already read past the size it states
+// (those of /proc state 0), which is read instead.  A file that states a
+// size its contents do not fill is left at that size.
 bool seekend()
 {
 #ifdef LONGLINE_POSIX
@@ -392,7 +416,8 @@ bool seekend()
 
 // After a 999-byte piece nothing can win: pass over the rest of the input.
 // What is not a regular file is read to its end, so that a writer on the
-// other side of a pipe is never cut off and a read error is still seen.
+// other side of a pipe is never cut off and a read error there is still
+// reported; the rest of a regular file is neither read nor checked.
 void drain()
 {
     pos = filled;
