@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // longline as a user meets it: bytes in, bytes out, exit status.
 
+#include "cases.hpp"
 #include "run.hpp"
 
 #include <gtest/gtest.h>
@@ -17,10 +18,9 @@ namespace {
 const std::string program = program_under_test("LONGLINE_TEST_PROGRAM", PROGRAM_PATH);
 constexpr std::size_t block = PROGRAM_BLOCK;  // the bytes the built program reads at a time
 
-std::string rep(std::size_t n, char c)
-{
-    return std::string(n, c);
-}
+using cases::Ending;
+using cases::model;
+using cases::rep;
 
 struct Case {
     const char* name;
@@ -211,25 +211,6 @@ TEST(Output, AFailedCloseIsAWriteError)
     EXPECT_EQ(r.status, 1);
 }
 
-// The rules again, in another way: cut the input after each newline, cut each
-// line into pieces of 999 bytes, and take the first of the longest pieces.
-std::string model(const std::string& input)
-{
-    std::string best;
-    std::size_t start = 0;
-    while (start < input.size()) {
-        std::size_t nl = input.find('\n', start);
-        std::size_t stop = nl == std::string::npos ? input.size() : nl + 1;
-        for (std::size_t p = start; p < stop; p += 999) {
-            std::string piece = input.substr(p, std::min<std::size_t>(999, stop - p));
-            if (piece.size() > best.size())
-                best = piece;
-        }
-        start = stop;
-    }
-    return best;
-}
-
 const char awkward[] = {'a', 'b', '\0', '\xff', '\r', '\x1a', '%', ' ', '\x80'};
 
 void add_line(std::string& input, std::size_t len, std::mt19937_64& rng)
@@ -309,53 +290,6 @@ TEST(Differential, MatchesTheModelOnRandomInputs)
     }
 }
 
-// Shorter lines, each under below bytes long (below > 21), that fill exactly
-// n bytes: some just under the longest, where passing over lines must
-// measure them.
-void short_lines(std::string& input, std::size_t n, std::size_t below)
-{
-    const std::size_t lengths[] = {below - 1, 1, below / 2, 7, below - 2, 20};
-    for (std::size_t k = 0; n > 0; ++k) {
-        const std::size_t len = std::min(lengths[k % std::size(lengths)], n);
-        input.append(len - 1, 's');
-        input += '\n';
-        n -= len;
-    }
-}
-
-// Short lines up to where the next line starts at offset within a 128-byte
-// span, and so within every 64-byte window: two spans of them at least.
-void move_to(std::string& input, std::size_t offset, std::size_t below)
-{
-    short_lines(input, 256 + (offset + 128 - input.size() % 128) % 128, below);
-}
-
-enum class Ending { none, newline, more };
-
-// A longest line of len bytes (the newline counted) at offset, a tie with it
-// later, and at last a line one byte longer, which wins.  The tie and the win
-// start where the search's windows began after the first line at every
-// offset as well.
-std::string edge_case(std::size_t len, std::size_t offset, Ending ending, std::string& winner)
-{
-    std::string input;
-    move_to(input, offset, len);
-    const std::string first = std::string(len - 1, 'w') + "\n";
-    input += first;
-    const std::size_t later = (2 * offset + offset / 64) % 128;
-    move_to(input, later, len);
-    input += std::string(len - 1, 't') + "\n";
-    move_to(input, later, len);
-    const std::string win =
-        ending == Ending::none ? std::string(len + 1, 'x') : std::string(len, 'x') + "\n";
-    input += win;
-    if (ending == Ending::more)
-        short_lines(input, 300, len + 1);
-    // Past 999 bytes only the first piece comes back, and it ties.
-    winner = len < 999 ? win.substr(0, 999) : first;
-    return input;
-}
-
 class Boundaries : public testing::TestWithParam<std::size_t> {};
 
 // Every edge of the search's regimes, at every offset of a window and, on
@@ -366,7 +300,7 @@ TEST_P(Boundaries, TheWinnerIsFoundAtEveryOffset)
     for (std::size_t offset = 0; offset < 128; ++offset) {
         for (Ending ending : {Ending::none, Ending::newline, Ending::more}) {
             std::string winner;
-            const std::string input = edge_case(len, offset, ending, winner);
+            const std::string input = cases::edge_case(len, offset, ending, winner);
             ASSERT_EQ(model(input), winner) << "the case itself is wrong";
             Streams streams;
             streams.in = offset % 2 == 0 ? Input::file : Input::pipe;
@@ -379,11 +313,24 @@ TEST_P(Boundaries, TheWinnerIsFoundAtEveryOffset)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Regimes, Boundaries,
-                         testing::Values(62, 63, 64, 65, 126, 127, 128, 190, 191, 192, 997, 998,
-                                         999),
+INSTANTIATE_TEST_SUITE_P(Regimes, Boundaries, testing::ValuesIn(cases::regime_edges),
                          [](const testing::TestParamInfo<std::size_t>& info) {
                              return "longest_" + std::to_string(info.param);
                          });
+
+// A winner whose start is found by looking back from a window inside it.
+TEST(Boundaries, TheStartOfALineFoundBehindAWindowIsExact)
+{
+    for (std::size_t len : cases::look_back_lengths) {
+        for (std::size_t back : cases::look_back_distances) {
+            std::string winner;
+            const std::string input = cases::look_back_case(len, back, winner);
+            ASSERT_EQ(model(input), winner) << "the case itself is wrong";
+            Result r = run(program, input);
+            EXPECT_EQ(r.out, winner) << "longest " << len << ", back " << back;
+            EXPECT_EQ(r.status, 0) << r.err;
+        }
+    }
+}
 
 }  // namespace

@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: MIT
+// What longline must write, said plainly, and the inputs at the edges of its
+// search, shared by the tests that run the program and those that call its
+// search in process.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace cases {
+
+inline std::string rep(std::size_t n, char c)
+{
+    return std::string(n, c);
+}
+
+// The rules again, in another way: cut the input after each newline, cut each
+// line into pieces of 999 bytes, and take the first of the longest pieces.
+inline std::string model(const std::string& input)
+{
+    std::string best;
+    std::size_t start = 0;
+    while (start < input.size()) {
+        std::size_t nl = input.find('\n', start);
+        std::size_t stop = nl == std::string::npos ? input.size() : nl + 1;
+        for (std::size_t p = start; p < stop; p += 999) {
+            std::string piece = input.substr(p, std::min<std::size_t>(999, stop - p));
+            if (piece.size() > best.size())
+                best = piece;
+        }
+        start = stop;
+    }
+    return best;
+}
+
+// Shorter lines, each under below bytes long (below > 21), that fill exactly
+// n bytes: some just under the longest, where passing over lines must
+// measure them.
+inline void short_lines(std::string& input, std::size_t n, std::size_t below)
+{
+    const std::size_t lengths[] = {below - 1, 1, below / 2, 7, below - 2, 20};
+    for (std::size_t k = 0; n > 0; ++k) {
+        const std::size_t len = std::min(lengths[k % std::size(lengths)], n);
+        input.append(len - 1, 's');
+        input += '\n';
+        n -= len;
+    }
+}
+
+// Short lines up to where the next line starts at offset within a 128-byte
+// span, and so within every 64-byte window: two spans of them at least.
+inline void move_to(std::string& input, std::size_t offset, std::size_t below)
+{
+    short_lines(input, 256 + (offset + 128 - input.size() % 128) % 128, below);
+}
+
+enum class Ending { none, newline, more };
+
+// A longest line of len bytes (the newline counted) at offset, a tie with it
+// later, and at last a line one byte longer, which wins.  The tie and the win
+// start where the search's windows began after the first line at every
+// offset as well.
+inline std::string edge_case(std::size_t len, std::size_t offset, Ending ending,
+                             std::string& winner)
+{
+    std::string input;
+    move_to(input, offset, len);
+    const std::string first = std::string(len - 1, 'w') + "\n";
+    input += first;
+    const std::size_t later = (2 * offset + offset / 64) % 128;
+    move_to(input, later, len);
+    input += std::string(len - 1, 't') + "\n";
+    move_to(input, later, len);
+    const std::string win =
+        ending == Ending::none ? std::string(len + 1, 'x') : std::string(len, 'x') + "\n";
+    input += win;
+    if (ending == Ending::more)
+        short_lines(input, 300, len + 1);
+    // Past 999 bytes only the first piece comes back, and it ties.
+    winner = len < 999 ? win.substr(0, 999) : first;
+    return input;
+}
+
+// The longest lines at the edges of the search's regimes: below a window,
+// every window is looked at; up to two, the line reaching into each; from
+// there on only some windows, more apart as the longest grows.
+const std::size_t regime_edges[] = {62, 63, 64, 65, 126, 127, 128, 190, 191, 192, 997, 998, 999};
+
+// Once only every k-th window is looked at (k >= 2), a line one byte longer
+// than the longest whose start lies back < 64 bytes from the first window
+// looked at inside it: finding its start reads the window before, which holds
+// the newline ending the empty lines before it.  The grid of windows starts
+// right after the first line, back bytes from the next line's start.
+inline std::string look_back_case(std::size_t len, std::size_t back, std::string& winner)
+{
+    const std::size_t stride = ((len + 1) / 64 - 1) * 64;
+    std::string input = rep(len - 1, 'w') + "\n" + rep(stride - back, '\n');
+    winner = rep(len, 'x') + "\n";
+    return input + winner + "short\n";
+}
+
+const std::size_t look_back_lengths[] = {191, 192, 255, 256, 500, 997};
+const std::size_t look_back_distances[] = {1, 2, 32, 63};
+
+}  // namespace cases
