@@ -1,0 +1,217 @@
+// SPDX-License-Identifier: MIT
+// longline's newline search, called in process: every mask this build has
+// against one made a byte at a time, and every pass over lines against a
+// plain walk over the bytes.  Whole program runs reach a pass only through
+// the choice the CPU makes, and only as far as their block lets them.
+
+#include "cases.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#define main longline_main
+#include "longline.cpp"
+#undef main
+
+namespace {
+
+// Why this CPU cannot run a search, or nullptr where it can.
+using Missing = const char* (*)();
+
+const char* runs_anywhere()
+{
+    return nullptr;
+}
+
+[[maybe_unused]] const char* lacks_sse2()
+{
+    return __builtin_cpu_supports("sse2") ? nullptr : "this CPU has no SSE2";
+}
+
+[[maybe_unused]] const char* lacks_avx2()
+{
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2")
+               ? nullptr
+               : "this CPU lacks AVX2 or BMI2";
+}
+
+struct Named {
+    const char* name;
+    Missing missing;
+};
+
+template <class T> class InProcess : public testing::TestWithParam<T> {
+  protected:
+    void SetUp() override
+    {
+        if (const char* why = this->GetParam().missing())
+            GTEST_SKIP() << why;
+    }
+};
+
+template <class T> std::string name_of(const testing::TestParamInfo<T>& info)
+{
+    return info.param.name;
+}
+
+struct MaskOf : Named {
+    Mask mask;
+};
+
+// Every newline mask that this build has.
+const std::vector<MaskOf> masks = {
+#ifdef LONGLINE_SSE2_ALWAYS
+    {{"sse2", runs_anywhere}, sse2mask},
+#endif
+#ifdef LONGLINE_SSE2_RUNTIME
+    {{"sse2", lacks_sse2}, sse2mask},
+#endif
+#ifdef LONGLINE_AVX2_RUNTIME
+    {{"avx2", lacks_avx2}, avx2mask},
+#endif
+#ifdef LONGLINE_VECTORS_ALWAYS
+    {{"vectors", runs_anywhere}, vectormask},
+#endif
+};
+
+using Pass = std::size_t (*)(std::size_t);
+
+struct PassOf : Named {
+    Pass pass;          // from a position on, for the current max
+    std::size_t below;  // the longest line below which it serves
+};
+
+template <Mask newlines> std::size_t passwith(std::size_t p)
+{
+    return skipwith<newlines>(p);
+}
+
+// Every pass over lines that this build has, and the one the program takes.
+const std::vector<PassOf> passes = {
+#ifdef LONGLINE_SSE2_ALWAYS
+    {{"sse2", runs_anywhere}, passwith<sse2mask>, SIZE_MAX},
+#endif
+#ifdef LONGLINE_SSE2_RUNTIME
+    {{"sse2", lacks_sse2}, skipsse2, SIZE_MAX},
+#endif
+#ifdef LONGLINE_AVX2_RUNTIME
+    {{"avx2", lacks_avx2}, scanavx2, sampling},
+#endif
+#ifdef LONGLINE_VECTORS_ALWAYS
+    {{"vectors", runs_anywhere}, passwith<vectormask>, SIZE_MAX},
+#endif
+    {{"memchr", runs_anywhere}, bylines, SIZE_MAX},
+    {{"chosen", runs_anywhere}, skip, SIZE_MAX},
+};
+
+std::uint64_t bytewise(const char* p)
+{
+    std::uint64_t mask = 0;
+    for (unsigned i = 0; i < window; ++i)
+        if (p[i] == '\n')
+            mask |= std::uint64_t{1} << i;
+    return mask;
+}
+
+class Masks : public InProcess<MaskOf> {};
+
+TEST_P(Masks, MarkEveryNewlineAndNothingElse)
+{
+    const Mask mask = GetParam().mask;
+    // Every bit alone, and every bit missing, then random windows whose bytes
+    // are newlines or their neighbours, with and without the top bit.
+    std::vector<std::string> windows;
+    for (unsigned i = 0; i < window; ++i) {
+        std::string one(window, 'a'), all(window, '\n');
+        one[i] = '\n';
+        all[i] = '\x8a';
+        windows.push_back(one);
+        windows.push_back(all);
+    }
+    const char near[] = {'\n', '\x8a', '\x0b', '\x09', '\0', '\xff', 'a', '\x0a' ^ '\x20'};
+    std::mt19937_64 rng(64);
+    for (int n = 0; n < 200; ++n) {
+        std::string w(2 * window, 'a');
+        const auto density = rng() % 8 + 1;
+        for (char& c : w)
+            c = rng() % density == 0 ? '\n' : near[rng() % std::size(near)];
+        windows.push_back(w);
+    }
+    // At every alignment, and with the window at the very end of a buffer,
+    // where the address sanitizer guards a read past it.
+    for (const std::string& w : windows) {
+        for (std::size_t at = 0; at < window; ++at) {
+            std::vector<char> buffer(at + window);
+            std::copy_n(w.begin(), window, buffer.begin() + static_cast<std::ptrdiff_t>(at));
+            const char* p = buffer.data() + at;
+            ASSERT_EQ(mask(p), bytewise(p)) << "alignment " << at;
+        }
+    }
+}
+
+// The first line from p on that has no newline among its first max bytes,
+// or that runs to the end of the block: a walk over the bytes.
+std::size_t first_that_may_win(std::size_t p)
+{
+    std::size_t start = p;
+    for (std::size_t i = p; i < filled; ++i) {
+        if (i - start == max)
+            return start;
+        if (block[i] == '\n')
+            start = i + 1;
+    }
+    return start;
+}
+
+// Each input in the block, and the pass from every line start in it.
+void expect_the_model(Pass pass, const std::string& input, std::size_t longest)
+{
+    filled = std::min(input.size(), sizeof block);
+    std::memcpy(block, input.data(), filled);
+    max = longest;
+    for (std::size_t p = 0; p <= filled; ++p) {
+        if (p > 0 && block[p - 1] != '\n')
+            continue;
+        ASSERT_EQ(pass(p), first_that_may_win(p)) << "longest " << longest << ", from " << p;
+    }
+}
+
+// Hosts without a vector unit build no mask.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Masks);
+INSTANTIATE_TEST_SUITE_P(InProcess, Masks, testing::ValuesIn(masks), name_of<MaskOf>);
+
+class Passes : public InProcess<PassOf> {};
+
+TEST_P(Passes, StopAtTheFirstLineThatMayWin)
+{
+    const PassOf& search = GetParam();
+    for (std::size_t len : cases::regime_edges) {
+        if (len >= search.below || len >= piece)
+            continue;  // the pass serves no such longest line
+        for (std::size_t offset = 0; offset < 128; ++offset) {
+            for (auto ending : {cases::Ending::none, cases::Ending::newline, cases::Ending::more}) {
+                std::string winner;
+                const std::string input = cases::edge_case(len, offset, ending, winner);
+                ASSERT_NO_FATAL_FAILURE(expect_the_model(search.pass, input, len))
+                    << "offset " << offset << ", ending " << static_cast<int>(ending);
+            }
+        }
+    }
+    for (std::size_t len : cases::look_back_lengths) {
+        if (len >= search.below)
+            continue;
+        for (std::size_t back : cases::look_back_distances) {
+            std::string winner;
+            const std::string input = cases::look_back_case(len, back, winner);
+            ASSERT_NO_FATAL_FAILURE(expect_the_model(search.pass, input, len)) << "back " << back;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(InProcess, Passes, testing::ValuesIn(passes), name_of<PassOf>);
+
+}  // namespace
