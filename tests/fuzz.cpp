@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // libFuzzer on longline's own code: each input becomes standard input, a file,
-// read through small blocks by the program's main, and what it writes must be
+// read 256 bytes at a time by the program's main, and what it writes must be
 // what the plain model says.  Build with -DLONGLINE_FUZZ=ON and clang; run as
 //
 //   build/tests/longline_fuzz CORPUS tests/fuzz-seeds -max_total_time=60
