@@ -27,17 +27,21 @@ const char* runs_anywhere()
     return nullptr;
 }
 
-[[maybe_unused]] const char* lacks_sse2()
+#ifdef LONGLINE_SSE2_RUNTIME
+const char* lacks_sse2()
 {
     return __builtin_cpu_supports("sse2") ? nullptr : "this CPU has no SSE2";
 }
+#endif
 
-[[maybe_unused]] const char* lacks_avx2()
+#ifdef LONGLINE_AVX2_RUNTIME
+const char* lacks_avx2()
 {
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2")
                ? nullptr
                : "this CPU lacks AVX2 or BMI2";
 }
+#endif
 
 struct Named {
     const char* name;
