@@ -63,7 +63,7 @@ TEST(Greet, ReportsWriteFailures)
 // Some file systems report a failed write only when the file is closed.
 TEST(Greet, ReportsAFailedClose)
 {
-    const std::string why = close_unfailable();
+    const std::string why = untraceable();
     if (!why.empty())
         GTEST_SKIP() << why;
     Result r = run_with_failing_close(program, "");

@@ -129,8 +129,35 @@ TEST(Input, IsReadToTheEndOrLeftAtItsEnd)
         EXPECT_EQ(r.status, 0);
         EXPECT_FALSE(r.input_cut);
         if (in == Input::file) {
-            EXPECT_EQ(r.in_offset, static_cast<long>(input.size()));
+            EXPECT_EQ(r.in_offset, static_cast<long long>(input.size()));
         }
+    }
+}
+
+// Past 4 GiB, which a 32-bit host reaches only with 64-bit file offsets, the
+// rest of a file after a 999-byte piece is still skipped, not read.
+TEST(Input, ALargeFileIsSkippedAfterAPiece)
+{
+    constexpr long long size = 5LL << 30;
+    const std::string why = no_sparse_file(size);
+    if (!why.empty())
+        GTEST_SKIP() << "no file of 5 GiB with a hole here: " << why;
+    const std::string input = "abc\n" + rep(1200, 'x') + "\n";
+    Streams streams;
+    streams.in_size = size;
+    Result r = run(program, input, streams);
+    EXPECT_EQ(r.out, rep(999, 'x'));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.in_offset, size);
+    // Where strace can follow the program, the reads are counted too: the
+    // first block holds the piece, and the end of input ends it.
+    if (untraceable().empty()) {
+        long reads = -1;
+        r = run_counting_reads(program, input, streams, reads);
+        EXPECT_EQ(r.out, rep(999, 'x'));
+        EXPECT_EQ(r.status, 0);
+        EXPECT_LE(reads, 2) << "the rest of the file was read, not skipped";
     }
 }
 
@@ -202,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, Failures, testing::ValuesIn(failures), name_of
 // Some file systems report a failed write only when the file is closed.
 TEST(Output, AFailedCloseIsAWriteError)
 {
-    const std::string why = close_unfailable();
+    const std::string why = untraceable();
     if (!why.empty())
         GTEST_SKIP() << why;
     Result r = run_with_failing_close(program, "a\nbb\n");

@@ -204,14 +204,17 @@ std::vector<std::string> emulator()
 
 // Gives the program its standard input; returns the descriptor the test keeps
 // open for it (-1 for none), and the pipe's write end in in_pipe[1].
-int plan_input(posix_spawn_file_actions_t& actions, Input kind, const std::string& input,
-               int (&in_pipe)[2])
+int plan_input(posix_spawn_file_actions_t& actions, const Streams& streams,
+               const std::string& input, int (&in_pipe)[2])
 {
     int in = -1;
-    switch (kind) {
+    switch (streams.in) {
     case Input::file:
         in = temp_file();
         write_all(in, input);
+        if (streams.in_size > static_cast<long long>(input.size()) &&
+            ftruncate(in, streams.in_size) < 0)
+            fail("ftruncate");
         rewind(in);
         break;
     case Input::direct:
@@ -310,7 +313,7 @@ std::string unavailable(Input in)
     return "";
 }
 
-std::string close_unfailable()
+std::string untraceable()
 {
     if (!emulator().empty())
         return "strace cannot follow a program under an emulator";
@@ -319,7 +322,20 @@ std::string close_unfailable()
     return "";
 }
 
-Result run_with_failing_close(const std::string& program, const std::string& input)
+std::string no_sparse_file(long long size)
+{
+    const int fd = temp_file();
+    const bool made = ftruncate(fd, size) == 0;
+    const std::string why = made ? "" : std::string("ftruncate: ") + std::strerror(errno);
+    close(fd);
+    return why;
+}
+
+namespace {
+
+// The program run under strace with its options before the program's name.
+Result run_traced(const std::string& program, const std::string& input, Streams streams,
+                  std::vector<std::string> options)
 {
     // A sanitized build's leak check cannot run under ptrace, and says so:
     // it is off for this run.
@@ -338,14 +354,41 @@ Result run_with_failing_close(const std::string& program, const std::string& inp
         }
     } restore{saved, asan != nullptr};
 
+    options.push_back(program);
+    options.insert(options.end(), streams.args.begin(), streams.args.end());
+    streams.args = options;
+    return run("strace", input, streams);
+}
+
+}  // namespace
+
+Result run_with_failing_close(const std::string& program, const std::string& input)
+{
     // strace's -P confines the failure to the calls on that one file.
     std::string name;
     close(named_temp_file(name));
     Streams streams;
     streams.out_path = name;
-    streams.args = {"-o", "/dev/null", "-P", name, "-e", "inject=close:error=EIO", program};
-    Result result = run("strace", input, streams);
+    Result result = run_traced(program, input, streams,
+                               {"-o", "/dev/null", "-P", name, "-e", "inject=close:error=EIO"});
     unlink(name.c_str());
+    return result;
+}
+
+Result run_counting_reads(const std::string& program, const std::string& input,
+                          const Streams& streams, long& reads)
+{
+    std::string log;
+    close(named_temp_file(log));
+    Result result = run_traced(program, input, streams, {"-o", log, "-e", "trace=read"});
+    const int fd = open(log.c_str(), O_RDONLY | O_CLOEXEC);
+    unlink(log.c_str());
+    if (fd < 0)
+        fail("open " + log);
+    reads = 0;
+    for (const std::string& call : split(read_file(fd), '\n'))
+        reads += call.rfind("read(0,", 0) == 0 ? 1 : 0;
+    close(fd);
     return result;
 }
 
@@ -355,7 +398,7 @@ Result run(const std::string& program, const std::string& input, const Streams& 
     posix_spawn_file_actions_init(&actions);
     int in_pipe[2] = {-1, -1};
     int out_pipe[2] = {-1, -1};
-    const int in = plan_input(actions, streams.in, input, in_pipe);
+    const int in = plan_input(actions, streams, input, in_pipe);
     const int out = plan_output(actions, streams, out_pipe);
     int err = temp_file();
     posix_spawn_file_actions_adddup2(&actions, err, 2);

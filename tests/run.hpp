@@ -19,13 +19,14 @@ struct Streams {
     Input in = Input::file;
     Output out = Output::file;
     std::string out_path;  // for Output::file: a named file in place of a temporary one
+    long long in_size = 0;  // for Input::file: where larger, a hole after the input up to it
 };
 
 struct Result {
     std::string out;
     std::string err;
     int status = -1;         // exit status, or -1 when killed by a signal
-    long in_offset = -1;     // read position of a file given as standard input
+    long long in_offset = -1;  // read position of a file given as standard input
     bool input_cut = false;  // writing the input into a pipe met a broken pipe
 };
 
@@ -33,11 +34,19 @@ struct Result {
 // temporary directory's file system), or "" when it can.
 std::string unavailable(Input in);
 
-// Why a close of standard output cannot be made to fail here, or "" when it
-// can: strace fails with EIO every close of the file that is the program's
+// Why strace cannot follow the program here, or "" when it can.
+std::string untraceable();
+// strace fails with EIO every close of the file that is the program's
 // standard output, and no other.
-std::string close_unfailable();
 Result run_with_failing_close(const std::string& program, const std::string& input);
+// The run, and in reads the number of reads the program made of its
+// standard input, as strace saw them.
+Result run_counting_reads(const std::string& program, const std::string& input,
+                          const Streams& streams, long& reads);
+
+// Why the temporary directory cannot hold a file of size bytes with a hole,
+// or "" when it can.
+std::string no_sparse_file(long long size);
 
 // The program a suite runs: the one named by the environment variable, as
 // LONGLINE_TEST_PROGRAM=/path/to/longline, or else the one it was built with.
