@@ -2,8 +2,12 @@
 # Run at the start of an install: note in FOLDERS_FILE, deepest first, each
 # folder of the layout (FOLDERS, relative to the prefix) that does not exist
 # yet and that the install will therefore make, so that uninstall can take
-# them away again.
+# them away again.  A later install finds those folders there, so what an
+# earlier one noted is kept until the uninstall.
 set(made "")
+if(EXISTS "${FOLDERS_FILE}")
+  file(STRINGS "${FOLDERS_FILE}" made)
+endif()
 foreach(folder IN LISTS FOLDERS)
   set(path "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${folder}")
   set(here "")

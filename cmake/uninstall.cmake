@@ -21,4 +21,6 @@ if(EXISTS install_folders.txt)
       message(STATUS "Removing ${folder}")
     endif()
   endforeach()
+  # Done with: a later install notes afresh what it makes.
+  file(REMOVE install_folders.txt)
 endif()
