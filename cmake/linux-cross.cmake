@@ -2,8 +2,9 @@
 # Cross-build for another Linux host with Debian's cross compilers:
 #   cmake -S . -B build-s390x -DCMAKE_TOOLCHAIN_FILE=cmake/linux-cross.cmake \
 #         -DCROSS_TRIPLE=s390x-linux-gnu
-# CROSS_TRIPLE is s390x-linux-gnu (big-endian), aarch64-linux-gnu or
-# i686-linux-gnu (32-bit, no SSE2). The tests run the programs under
+# CROSS_TRIPLE is s390x-linux-gnu (big-endian), powerpc64le-linux-gnu,
+# aarch64-linux-gnu, arm-linux-gnueabihf (32-bit ARM), riscv64-linux-gnu or
+# i686-linux-gnu (32-bit x86, no SSE2). The tests run the programs under
 # qemu-user where it is installed; i686 programs run on an x86-64 kernel as
 # they are.
 set(CROSS_TRIPLE "" CACHE STRING "Debian's name of the host to build for")
@@ -22,13 +23,16 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# No GoogleTest is packaged for these hosts: build Debian's sources of it.
-if(NOT FETCHCONTENT_SOURCE_DIR_GOOGLETEST AND EXISTS /usr/src/googletest/CMakeLists.txt)
-  set(FETCHCONTENT_SOURCE_DIR_GOOGLETEST /usr/src/googletest CACHE PATH "GoogleTest sources")
-endif()
+# No GoogleTest is packaged for these hosts: the tests build Debian's
+# sources of it (package googletest).
 
+# qemu-user names its programs after the CPU, with names of its own for some.
+set(qemu_cpu ${CMAKE_SYSTEM_PROCESSOR})
+if(qemu_cpu STREQUAL "powerpc64le")
+  set(qemu_cpu ppc64le)
+endif()
 if(NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^i.86$")
-  find_program(QEMU qemu-${CMAKE_SYSTEM_PROCESSOR})
+  find_program(QEMU qemu-${qemu_cpu})
   if(QEMU)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${QEMU} -L /usr/${CROSS_TRIPLE})
   endif()
