@@ -150,14 +150,16 @@ TEST(Input, ALargeFileIsSkippedAfterAPiece)
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.in_offset, size);
-    // Where strace can follow the program, the reads are counted too: the
-    // first block holds the piece, and the end of input ends it.
+    // Where strace can follow the program, the reads are counted too: no
+    // more than the blocks that hold the piece.
     if (untraceable().empty()) {
         long reads = -1;
         r = run_counting_reads(program, input, streams, reads);
         EXPECT_EQ(r.out, rep(999, 'x'));
         EXPECT_EQ(r.status, 0);
-        EXPECT_LE(reads, 2) << "the rest of the file was read, not skipped";
+        const std::size_t piece_ends = input.find('x') + 999;
+        EXPECT_LE(reads, static_cast<long>((piece_ends + block - 1) / block))
+            << "the rest of the file was read, not skipped";
     }
 }
 
