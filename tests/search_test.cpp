@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,74 +45,57 @@ const char* lacks_avx2()
 }
 #endif
 
-struct Named {
+using Pass = std::size_t (*)(std::size_t);
+
+struct Search {
     const char* name;
     Missing missing;
+    Mask mask;          // its newline mask; nullptr for memchr alone
+    Pass pass;          // from a position on, for the current max
+    std::size_t below;  // the longest line below which the pass serves
 };
 
-template <class T> class InProcess : public testing::TestWithParam<T> {
+class Searches : public testing::TestWithParam<Search> {
   protected:
     void SetUp() override
     {
-        if (const char* why = this->GetParam().missing())
+        if (const char* why = GetParam().missing())
             GTEST_SKIP() << why;
     }
 };
 
-template <class T> std::string name_of(const testing::TestParamInfo<T>& info)
+std::string name_of(const testing::TestParamInfo<Search>& info)
 {
     return info.param.name;
 }
 
-struct MaskOf : Named {
-    Mask mask;
-};
-
-// Every newline mask that this build has.
-const std::vector<MaskOf> masks = {
+// Every search that this build has, memchr alone, and the one the program
+// chooses.
+const std::vector<Search> searches = {
 #ifdef LONGLINE_SSE2_ALWAYS
-    {{"sse2", runs_anywhere}, sse2mask},
+    {"sse2", runs_anywhere, sse2mask, skipwith<sse2mask>, SIZE_MAX},
 #endif
 #ifdef LONGLINE_SSE2_RUNTIME
-    {{"sse2", lacks_sse2}, sse2mask},
+    {"sse2", lacks_sse2, sse2mask, skipsse2, SIZE_MAX},
 #endif
 #ifdef LONGLINE_AVX2_RUNTIME
-    {{"avx2", lacks_avx2}, avx2mask},
+    {"avx2", lacks_avx2, avx2mask, scanavx2, sampling},
 #endif
 #ifdef LONGLINE_VECTORS_ALWAYS
-    {{"vectors", runs_anywhere}, vectormask},
+    {"vectors", runs_anywhere, vectormask, skipwith<vectormask>, SIZE_MAX},
 #endif
+    {"memchr", runs_anywhere, nullptr, bylines, SIZE_MAX},
+    {"chosen", runs_anywhere, nullptr, skip, SIZE_MAX},
 };
 
-using Pass = std::size_t (*)(std::size_t);
-
-struct PassOf : Named {
-    Pass pass;          // from a position on, for the current max
-    std::size_t below;  // the longest line below which it serves
-};
-
-template <Mask newlines> std::size_t passwith(std::size_t p)
+std::vector<Search> with_masks()
 {
-    return skipwith<newlines>(p);
+    std::vector<Search> found;
+    std::copy_if(searches.begin(), searches.end(), std::back_inserter(found), [](const Search& s) {
+        return s.mask != nullptr;
+    });
+    return found;
 }
-
-// Every pass over lines that this build has, and the one the program takes.
-const std::vector<PassOf> passes = {
-#ifdef LONGLINE_SSE2_ALWAYS
-    {{"sse2", runs_anywhere}, passwith<sse2mask>, SIZE_MAX},
-#endif
-#ifdef LONGLINE_SSE2_RUNTIME
-    {{"sse2", lacks_sse2}, skipsse2, SIZE_MAX},
-#endif
-#ifdef LONGLINE_AVX2_RUNTIME
-    {{"avx2", lacks_avx2}, scanavx2, sampling},
-#endif
-#ifdef LONGLINE_VECTORS_ALWAYS
-    {{"vectors", runs_anywhere}, passwith<vectormask>, SIZE_MAX},
-#endif
-    {{"memchr", runs_anywhere}, bylines, SIZE_MAX},
-    {{"chosen", runs_anywhere}, skip, SIZE_MAX},
-};
 
 std::uint64_t bytewise(const char* p)
 {
@@ -121,7 +106,7 @@ std::uint64_t bytewise(const char* p)
     return mask;
 }
 
-class Masks : public InProcess<MaskOf> {};
+class Masks : public Searches {};
 
 TEST_P(Masks, MarkEveryNewlineAndNothingElse)
 {
@@ -186,13 +171,13 @@ void expect_the_model(Pass pass, const std::string& input, std::size_t longest)
 
 // Hosts without a vector unit build no mask.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Masks);
-INSTANTIATE_TEST_SUITE_P(InProcess, Masks, testing::ValuesIn(masks), name_of<MaskOf>);
+INSTANTIATE_TEST_SUITE_P(InProcess, Masks, testing::ValuesIn(with_masks()), name_of);
 
-class Passes : public InProcess<PassOf> {};
+class Passes : public Searches {};
 
 TEST_P(Passes, StopAtTheFirstLineThatMayWin)
 {
-    const PassOf& search = GetParam();
+    const Search& search = GetParam();
     for (std::size_t len : cases::regime_edges) {
         if (len >= search.below || len >= piece)
             continue;  // the pass serves no such longest line
@@ -216,6 +201,6 @@ TEST_P(Passes, StopAtTheFirstLineThatMayWin)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(InProcess, Passes, testing::ValuesIn(passes), name_of<PassOf>);
+INSTANTIATE_TEST_SUITE_P(InProcess, Passes, testing::ValuesIn(searches), name_of);
 
 }  // namespace
