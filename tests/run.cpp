@@ -325,8 +325,8 @@ std::string untraceable()
 std::string no_sparse_file(long long size)
 {
     const int fd = temp_file();
-    const bool made = ftruncate(fd, size) == 0;
-    const std::string why = made ? "" : std::string("ftruncate: ") + std::strerror(errno);
+    std::string why =
+        ftruncate(fd, size) == 0 ? "" : std::string("ftruncate: ") + std::strerror(errno);
     close(fd);
     return why;
 }
@@ -385,9 +385,10 @@ Result run_counting_reads(const std::string& program, const std::string& input,
     unlink(log.c_str());
     if (fd < 0)
         fail("open " + log);
-    reads = 0;
-    for (const std::string& call : split(read_file(fd), '\n'))
-        reads += call.rfind("read(0,", 0) == 0 ? 1 : 0;
+    const std::vector<std::string> calls = split(read_file(fd), '\n');
+    reads = static_cast<long>(std::count_if(calls.begin(), calls.end(), [](const std::string& c) {
+        return c.rfind("read(0,", 0) == 0;
+    }));
     close(fd);
     return result;
 }

@@ -18,16 +18,16 @@ struct Streams {
     std::vector<std::string> args;
     Input in = Input::file;
     Output out = Output::file;
-    std::string out_path;  // for Output::file: a named file in place of a temporary one
+    std::string out_path;   // for Output::file: a named file in place of a temporary one
     long long in_size = 0;  // for Input::file: where larger, a hole after the input up to it
 };
 
 struct Result {
     std::string out;
     std::string err;
-    int status = -1;         // exit status, or -1 when killed by a signal
+    int status = -1;           // exit status, or -1 when killed by a signal
     long long in_offset = -1;  // read position of a file given as standard input
-    bool input_cut = false;  // writing the input into a pipe met a broken pipe
+    bool input_cut = false;    // writing the input into a pipe met a broken pipe
 };
 
 // Why an input cannot be given here (no pseudo-terminal, no O_DIRECT on the
