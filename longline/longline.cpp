@@ -42,11 +42,12 @@
 #define LONGLINE_POSIX 1
 #endif
 
-#if defined(LONGLINE_SSE2_ALWAYS) + defined(LONGLINE_SSE2_RUNTIME) +                               \
-        defined(LONGLINE_VECTORS_ALWAYS) >                                                         \
-    1
+// clang-format off
+#if defined(LONGLINE_SSE2_ALWAYS) + defined(LONGLINE_SSE2_RUNTIME) + \
+    defined(LONGLINE_VECTORS_ALWAYS) > 1
 #error "one newline search at most is compiled in"
 #endif
+// clang-format on
 #if defined(LONGLINE_AVX2_RUNTIME) && !defined(LONGLINE_SSE2_ALWAYS)
 #error "AVX2 is chosen at run time only where SSE2 is always there"
 #endif
