@@ -25,9 +25,9 @@
 //     host with NEON, AltiVec or z13's     -         -         always
 //   any other                              -         -         -
 //
-// SSE2 compares 16 bytes at once and AVX2 32; AVX2 serves the passes that
-// look at every window.  "vectors" are the compiler's generic vectors.  A
-// POSIX host also skips the end of a regular file and widens a pipe.
+// SSE2 compares 16 bytes at once and AVX2 32.  "vectors" are the compiler's
+// generic vectors.  What runs is chosen once, at start.  A POSIX host also
+// skips the end of a regular file and widens a pipe.
 #if !defined(LONGLINE_PORTABLE) && defined(__SSE2__)
 #define LONGLINE_SSE2_ALWAYS 1
 #if defined(__x86_64__) && !defined(LONGLINE_NO_DISPATCH)
@@ -70,7 +70,8 @@
 namespace {
 
 // A line buffer holds 1000 bytes.  The last one is for the terminating zero
-// byte, which nothing here reads, and that is why a piece is 999 bytes long.
+// byte, which copy saves with the line but no output reads, and that is why
+// a piece is 999 bytes long.
 constexpr std::size_t linesize = 1000;
 constexpr std::size_t piece = linesize - 1;
 
@@ -111,15 +112,50 @@ bool refill()
 // The passes look at the block a window at a time: one bit of a mask for
 // each byte, set where the byte is a newline.  A line that starts and ends
 // inside a window, after one newline and up to another, is at most fits
-// bytes long.  From sampling on, a line that may win holds whole windows.
+// bytes long, so from fits on only a line that reaches into a window or
+// across it can win.
 constexpr std::size_t window = 64;
-constexpr std::size_t fits = window - 1;
-constexpr std::size_t sampling = 2 * window - 1;
+constexpr std::size_t top = window - 1;       // the index of a window's top bit
+constexpr std::size_t fits = window - 1;      // the longest line inside a window
 using Mask = std::uint64_t (*)(const char*);  // the mask of the window at p
 static_assert(window == 8 * sizeof(std::uint64_t), "a mask has a bit for each byte");
 
+// From sampling on, only some windows are looked at: a line that may win
+// has max bytes or more before its newline, and any max bytes in a row hold
+// k = (max + 1) / window - 1 whole windows of a grid, so one of every k-th.
+// Below it k is 1: sampling would look at every window as reach does, and
+// measure besides every line that holds a window without a newline.
+constexpr std::size_t sampling = 3 * window - 1;
+
+// Where lines are longer than a window, most windows sampled hold no newline,
+// and each such clean sample costs a look back for its line's start and a
+// memchr to the line's end: measured, about as much as reach spends on
+// costly windows.  So once handover clean samples have come within fewer
+// than handover * costly windows, the rest of the block goes to reach.  The
+// count starts again after each handover clean samples, so that a stretch of
+// long lines early in a block does not decide for all of it.  A build
+// setting, so that a test can reach the hand-over in a small block.
+#ifndef LONGLINE_HANDOVER
+#define LONGLINE_HANDOVER 16
+#endif
+constexpr std::size_t handover = LONGLINE_HANDOVER;
+constexpr std::size_t costly = 10;
+static_assert(handover > 0, "a hand-over weighs at least one clean sample");
+
+// The instruction sets of a search chosen at run time, named once for the
+// attribute that builds its passes and for the check that the CPU has them.
+// The AVX2 passes count bits with BMI1's tzcnt and shift with BMI2's shrx.
+#define LONGLINE_NAME(set) #set
+#define LONGLINE_COMMA() ","
+#define LONGLINE_HAS(set) __builtin_cpu_supports(#set)
+#define LONGLINE_AND() &&
+#define LONGLINE_TARGET(sets) __attribute__((target(sets(LONGLINE_NAME, LONGLINE_COMMA))))
+#define LONGLINE_CPU_HAS(sets) (sets(LONGLINE_HAS, LONGLINE_AND))
+#define LONGLINE_SSE2_SETS(each, between) each(sse2)
+#define LONGLINE_AVX2_SETS(each, between) each(avx2) between() each(bmi) between() each(bmi2)
+
 #ifdef LONGLINE_SSE2_RUNTIME
-#define LONGLINE_SSE2_TARGET __attribute__((target("sse2")))
+#define LONGLINE_SSE2_TARGET LONGLINE_TARGET(LONGLINE_SSE2_SETS)
 #else
 #define LONGLINE_SSE2_TARGET
 #endif
@@ -138,7 +174,7 @@ LONGLINE_SSE2_TARGET std::uint64_t sse2mask(const char* p)
 #endif
 
 #ifdef LONGLINE_AVX2_RUNTIME
-__attribute__((target("avx2,bmi,bmi2"))) std::uint64_t avx2mask(const char* p)
+LONGLINE_TARGET(LONGLINE_AVX2_SETS) std::uint64_t avx2mask(const char* p)
 {
     const __m256i nl = _mm256_set1_epi8('\n');
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -193,7 +229,7 @@ std::size_t lowbit(std::uint64_t mask)
 std::size_t after(std::uint64_t mask)
 {
 #if UINTPTR_MAX > 0xffffffff
-    return static_cast<unsigned>(fits ^ __builtin_clzll(mask)) + 1;
+    return static_cast<unsigned>(top ^ __builtin_clzll(mask)) + 1;
 #else
     const auto low = static_cast<std::uint32_t>(mask);
     const auto high = static_cast<std::uint32_t>(mask >> 32);
@@ -203,7 +239,7 @@ std::size_t after(std::uint64_t mask)
 }
 
 // The shifts that, ANDed in turn, leave bit b of a mask set only where bits
-// b to b + n - 1 all were, for 1 <= n < window - 1: each doubles the run a
+// b to b + n - 1 all were, for 1 <= n <= window - 1: each doubles the run a
 // bit stands for, up to n, so no shift reaches 32.  Unused steps shift by 0,
 // which changes nothing.
 typedef unsigned Shifts[6];  // 2 to the 6th is the window
@@ -277,15 +313,15 @@ template <Mask newlines> std::size_t scan(std::size_t p)
     return bylines(start);
 }
 
-// From fits on, only the line that reaches into a window can win there, and
-// run counts its bytes before the window.  A window without a newline is
-// taken as if its last byte were one, so that no branch waits on whether it
+// From fits on, every window is looked at for the line that reaches into it,
+// and run counts its bytes before the window.  A window without a newline is
+// taken as if its top byte were one, so that no branch waits on whether it
 // holds one: the line is then undercounted by a byte, which misses it only
 // when run + window is exactly max, and then the next window, with run at
 // max, or the line pass at the block's end returns the same line's start.
 template <Mask newlines> std::size_t reach(std::size_t p)
 {
-    constexpr std::uint64_t last = std::uint64_t{1} << fits;
+    constexpr std::uint64_t last = std::uint64_t{1} << top;
     std::size_t q = p;
     std::size_t run = 0;
     for (; q + window <= filled; q += window) {
@@ -318,20 +354,20 @@ template <Mask newlines> std::size_t linestart(std::size_t q, std::size_t start)
     return start;
 }
 
-// From sampling on, a line that may win has max bytes or more before its
-// newline.  Any max bytes in a row hold k whole windows of a grid of windows
-// that starts at or before them, k = (max + 1) / window - 1, and so one of
-// every k-th window of it: only those are looked at.  For max = 200, k = 2:
-// 200 bytes that begin just after a window's first byte take 63 bytes of it,
-// then two whole windows and 9 bytes.  The grid starts at p and again just
-// after each line that is measured, where a window looked at holds no
-// newline; every line that may win starts at or after the grid's start.
+// From sampling on, every k-th window of a grid is looked at, stride bytes
+// apart.  For max = 200, k = 2: 200 bytes that begin just after a window's
+// first byte take 63 bytes of it, then two whole windows and 9 bytes.  The
+// grid starts at p and again just after each line that is measured, where a
+// window looked at holds no newline; every line that may win starts at or
+// after the grid's start.
 template <Mask newlines> std::size_t hop(std::size_t p)
 {
     const std::size_t stride = ((max + 1) / window - 1) * window;
-    assert(stride >= window);  // else the grid stands still
-    std::size_t start = p;     // of a line; every line from p to it is short
-    std::size_t q = p;         // the grid starts at a line's start
+    assert(stride >= 2 * window);  // else reach serves
+    std::size_t start = p;         // of a line; every line from p to it is short
+    std::size_t q = p;             // the grid starts at a line's start
+    std::size_t clean = 0;         // clean samples since the last weighing
+    std::size_t weighed = p;       // where that was
     while (q + window <= filled) {
         const std::uint64_t mask = newlines(block + q);
         if (mask != 0) {
@@ -347,10 +383,21 @@ template <Mask newlines> std::size_t hop(std::size_t p)
             return b;  // it may win, or it runs past the block
         start = past(nl);
         q = start;
+        if (++clean == handover) {
+            if (start - weighed < handover * costly * window)
+                return reach<newlines>(start);
+            clean = 0;
+            weighed = start;
+        }
     }
     return bylines(start);
 }
 
+// The position, from p on, of the first line that may be longer than max,
+// by the pass for max with the mask given.  Every line that starts from p up
+// to the position returned ends with a newline and is at most max bytes
+// long, so it cannot win.  The position is the start of a line, or of the
+// last line in the block, which may go on in the next.
 template <Mask newlines> std::size_t skipwith(std::size_t p)
 {
     if (max < fits)
@@ -361,41 +408,44 @@ template <Mask newlines> std::size_t skipwith(std::size_t p)
 // The same passes, built for the instructions chosen at run time, with the
 // mask inlined.
 #ifdef LONGLINE_SSE2_RUNTIME
-__attribute__((target("sse2"), flatten)) std::size_t skipsse2(std::size_t p)
+LONGLINE_TARGET(LONGLINE_SSE2_SETS) __attribute__((flatten)) std::size_t skipsse2(std::size_t p)
 {
     return skipwith<sse2mask>(p);
 }
 #endif
 #ifdef LONGLINE_AVX2_RUNTIME
-__attribute__((target("avx2,bmi,bmi2"), flatten)) std::size_t scanavx2(std::size_t p)
+LONGLINE_TARGET(LONGLINE_AVX2_SETS) __attribute__((flatten)) std::size_t skipavx2(std::size_t p)
 {
-    return max < fits ? scan<avx2mask>(p) : reach<avx2mask>(p);
+    return skipwith<avx2mask>(p);
 }
 #endif
 
-// The position, from p on, of the first line that may be longer than max.
-// Every line that starts from p up to the position returned ends with a
-// newline and is at most max bytes long, so it cannot win.  The position is
-// the start of a line, or of the last line in the block, which may go on in
-// the next.
-std::size_t skip(std::size_t p)
+using Pass = std::size_t (*)(std::size_t);
+
+// The search this build and this CPU run, chosen once.
+Pass choose()
 {
-    if (max == 0)
-        return p;
 #ifdef LONGLINE_AVX2_RUNTIME
-    // Measured: AVX2 gains where every window is looked at, not in sampling.
-    if (max < sampling && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2"))
-        return scanavx2(p);
+    if (LONGLINE_CPU_HAS(LONGLINE_AVX2_SETS))
+        return skipavx2;
 #endif
 #if defined(LONGLINE_SSE2_RUNTIME)
-    return __builtin_cpu_supports("sse2") ? skipsse2(p) : bylines(p);
+    return LONGLINE_CPU_HAS(LONGLINE_SSE2_SETS) ? skipsse2 : bylines;
 #elif defined(LONGLINE_SSE2_ALWAYS)
-    return skipwith<sse2mask>(p);
+    return skipwith<sse2mask>;
 #elif defined(LONGLINE_VECTORS_ALWAYS)
-    return skipwith<vectormask>(p);
+    return skipwith<vectormask>;
 #else
-    return bylines(p);
+    return bylines;
 #endif
+}
+
+Pass search;  // set by main from choose()
+
+// The first line from p on that may be longer than max, as skipwith says.
+std::size_t skip(std::size_t p)
+{
+    return max == 0 ? p : search(p);
 }
 
 // Move a regular file's offset to its end, as reading it would; false for a
@@ -501,6 +551,7 @@ int main()
     std::setvbuf(stdin, nullptr, _IONBF, 0);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     widenpipe();
+    search = choose();
     max = 0;
     std::size_t len;
     while ((len = getline()) > 0) {

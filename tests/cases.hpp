@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace cases {
 
@@ -83,9 +84,11 @@ inline std::string edge_case(std::size_t len, std::size_t offset, Ending ending,
 }
 
 // The longest lines at the edges of the search's regimes: below a window,
-// every window is looked at; up to two, the line reaching into each; from
-// there on only some windows, more apart as the longest grows.
-const std::size_t regime_edges[] = {62, 63, 64, 65, 126, 127, 128, 190, 191, 192, 997, 998, 999};
+// every window is looked at; up to three, the line reaching into each; from
+// there on only some windows, more apart as the longest grows (a further
+// window apart from 255 on).
+const std::size_t regime_edges[] = {62,  63,  64,  65,  126, 127, 128, 190,
+                                    191, 192, 254, 255, 256, 997, 998, 999};
 
 // Once only every k-th window is looked at (k >= 2), a line one byte longer
 // than the longest whose start lies back < 64 bytes from the first window
@@ -102,5 +105,50 @@ inline std::string look_back_case(std::size_t len, std::size_t back, std::string
 
 const std::size_t look_back_lengths[] = {191, 192, 255, 256, 500, 997};
 const std::size_t look_back_distances[] = {1, 2, 32, 63};
+
+// Where lines longer than a window come often, the search measures each and,
+// after handover of them, looks at every window from the next line on: a
+// longest line of len bytes, then handover ties with it, each measured from
+// its first window, then the winner, one byte longer, where the hand-over
+// starts, and short lines.  Short lines before it all move the winner.
+struct Handover {
+    std::string input;
+    std::string winner;
+    std::size_t at;  // where the winner starts
+};
+
+inline Handover handover_case(std::size_t len, std::size_t before, std::size_t handover)
+{
+    Handover h;
+    short_lines(h.input, before, 40);
+    h.input += rep(len - 1, 'w') + "\n";
+    for (std::size_t k = 0; k < handover; ++k)
+        h.input += rep(len - 1, 't') + "\n";
+    h.at = h.input.size();
+    h.winner = rep(len, 'x') + "\n";
+    h.input += h.winner;
+    short_lines(h.input, 300, 40);
+    return h;
+}
+
+// The hand-over cases for blocks of block bytes: the winner at every offset
+// of two windows mid-block, and starting from just after the block's end to
+// a window and more before it, so that what is looked at after the hand-over
+// ends in the block's last windows or in the line pass, and the winner
+// crosses into the next block.  Where the block is too small to hold a
+// hand-over, the cases are only cases.
+inline std::vector<Handover> handover_cases(std::size_t block, std::size_t handover)
+{
+    std::vector<Handover> all;
+    for (std::size_t len : {191, 256}) {
+        const std::size_t lead = (handover + 1) * len;  // from the longest to the winner
+        for (std::size_t offset = 0; offset < 128; ++offset)
+            all.push_back(handover_case(len, 256 + offset, handover));
+        for (std::size_t end = 0; end < 200 && end + lead <= block; ++end)
+            all.push_back(
+                handover_case(len, block - end - lead, handover));  // winner at block - end
+    }
+    return all;
+}
 
 }  // namespace cases

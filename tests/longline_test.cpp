@@ -347,6 +347,20 @@ INSTANTIATE_TEST_SUITE_P(Regimes, Boundaries, testing::ValuesIn(cases::regime_ed
                              return "longest_" + std::to_string(info.param);
                          });
 
+// Lines longer than a window, each measured, until the rest of the block is
+// looked at window by window from the winner on: mid-block at every offset,
+// and near the end of a block, across which the winner goes on.
+TEST(Boundaries, TheWinnerIsFoundWhereTheHandOverStarts)
+{
+    for (const cases::Handover& h : cases::handover_cases(block, PROGRAM_HANDOVER)) {
+        ASSERT_EQ(model(h.input), h.winner) << "the case itself is wrong";
+        Result r = run(program, h.input);
+        ASSERT_EQ(r.out, h.winner) << "longest " << h.winner.size() - 1 << ", winner at " << h.at
+                                   << ", standard error: " << r.err;
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+}
+
 // A winner whose start is found by looking back from a window inside it.
 TEST(Boundaries, TheStartOfALineFoundBehindAWindowIsExact)
 {

@@ -59,6 +59,7 @@ class Searches : public testing::TestWithParam<Search> {
   protected:
     void SetUp() override
     {
+        search = choose();  // as main does, for skip
         if (const char* why = GetParam().missing())
             GTEST_SKIP() << why;
     }
@@ -79,7 +80,7 @@ const std::vector<Search> searches = {
     {"sse2", lacks_sse2, sse2mask, skipsse2, SIZE_MAX},
 #endif
 #ifdef LONGLINE_AVX2_RUNTIME
-    {"avx2", lacks_avx2, avx2mask, scanavx2, sampling},
+    {"avx2", lacks_avx2, avx2mask, skipavx2, SIZE_MAX},
 #endif
 #ifdef LONGLINE_VECTORS_ALWAYS
     {"vectors", runs_anywhere, vectormask, skipwith<vectormask>, SIZE_MAX},
@@ -198,6 +199,24 @@ TEST_P(Passes, StopAtTheFirstLineThatMayWin)
             const std::string input = cases::look_back_case(len, back, winner);
             ASSERT_NO_FATAL_FAILURE(expect_the_model(search.pass, input, len)) << "back " << back;
         }
+    }
+}
+
+// The pass from the line after the longest, where the program starts it, and
+// from the input's start: the winner is found where the hand-over starts.
+TEST_P(Passes, FindTheWinnerWhereTheHandOverStarts)
+{
+    const Search& search = GetParam();
+    for (const cases::Handover& h : cases::handover_cases(sizeof block, handover)) {
+        if (h.input.size() > sizeof block && h.at + h.winner.size() <= sizeof block)
+            continue;  // all of it in the block, or the winner across its end
+        const std::size_t len = h.winner.size() - 1;
+        filled = std::min(h.input.size(), sizeof block);
+        std::memcpy(block, h.input.data(), filled);
+        max = len;
+        for (std::size_t p : {h.at - handover * len, std::size_t{0}})
+            ASSERT_EQ(search.pass(p), h.at)
+                << "longest " << len << ", winner at " << h.at << ", from " << p;
     }
 }
 
