@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -115,11 +116,22 @@ std::string read_file(int fd)
     return bytes;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// The milliseconds from now to the deadline, 0 once it has passed.
+int left(Clock::time_point deadline)
+{
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return ms > 0 ? static_cast<int>(ms) : 0;
+}
+
 // Writes the input into one pipe while draining the output from another, so
 // that a program that writes before it has read everything cannot block the
 // test.  Either end may be absent (-1).  Returns false if the input met a
-// broken pipe.
-bool pump(int in, const std::string& input, int out, std::string& output)
+// broken pipe; late is set if the deadline came first.
+bool pump(int in, const std::string& input, int out, std::string& output,
+          Clock::time_point deadline, bool& late)
 {
     bool whole = true;
     std::size_t done = 0;
@@ -129,10 +141,18 @@ bool pump(int in, const std::string& input, int out, std::string& output)
     }
     while (in >= 0 || out >= 0) {
         pollfd fds[2] = {{in, POLLOUT, 0}, {out, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
+        const int ready = poll(fds, 2, left(deadline));
+        if (ready < 0) {
             if (errno == EINTR)
                 continue;
             fail("poll");
+        }
+        if (ready == 0) {
+            late = true;
+            for (int fd : {in, out})
+                if (fd >= 0)
+                    close(fd);
+            return whole;
         }
         if (in >= 0 && fds[0].revents != 0) {
             whole = (fds[0].revents & POLLERR) == 0 && write_some(in, input, done, true);
@@ -202,6 +222,54 @@ std::vector<std::string> emulator()
     return words;
 }
 
+// The shell whose command line is the input of Input::proc, and the pipe it
+// waits on, until the test ends it.
+pid_t holder = -1;
+int holding = -1;
+
+// The command line of a shell that waits with the input as its arguments, as
+// a file of /proc, open for reading; the shell is left in holder.
+int proc_file(const std::string& input)
+{
+    std::vector<std::string> words = {"sh", "-c", "read x"};
+    for (std::size_t p = 0; p < input.size(); p += 100000)
+        words.push_back(input.substr(p, 100000));
+    std::vector<char*> argv(words.size() + 1, nullptr);
+    std::transform(words.begin(), words.end(), argv.begin(), [](std::string& w) {
+        return w.data();
+    });
+    int wait[2];
+    if (pipe2(wait, O_CLOEXEC) < 0)
+        fail("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, wait[0], 0);
+    const int rc = posix_spawn(&holder, "/bin/sh", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(wait[0]);
+    if (rc != 0) {
+        errno = rc;
+        fail("posix_spawn /bin/sh");
+    }
+    holding = wait[1];
+    const std::string name = "/proc/" + std::to_string(holder) + "/cmdline";
+    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        fail("open " + name);
+    return fd;
+}
+
+void end_holder()
+{
+    if (holder < 0)
+        return;
+    close(holding);
+    kill(holder, SIGKILL);
+    while (waitpid(holder, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    holder = -1;
+}
+
 // Gives the program its standard input; returns the descriptor the test keeps
 // open for it (-1 for none), and the pipe's write end in in_pipe[1].
 int plan_input(posix_spawn_file_actions_t& actions, const Streams& streams,
@@ -210,7 +278,10 @@ int plan_input(posix_spawn_file_actions_t& actions, const Streams& streams,
     int in = -1;
     switch (streams.in) {
     case Input::file:
-        in = temp_file();
+        in = streams.in_path.empty() ? temp_file()
+                                     : open(streams.in_path.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
+        if (in < 0)
+            fail("open " + streams.in_path);
         write_all(in, input);
         if (streams.in_size > static_cast<long long>(input.size()) &&
             ftruncate(in, streams.in_size) < 0)
@@ -237,6 +308,9 @@ int plan_input(posix_spawn_file_actions_t& actions, const Streams& streams,
         in = hung_up_terminal(input);
         if (in < 0)
             fail("pseudo-terminal");
+        break;
+    case Input::proc:
+        in = proc_file(input);
         break;
     }
     if (in >= 0)
@@ -375,6 +449,19 @@ Result run_with_failing_close(const std::string& program, const std::string& inp
     return result;
 }
 
+Result run_with_failing_read(const std::string& program, const std::string& input, int nth)
+{
+    std::string name;
+    close(named_temp_file(name));
+    Streams streams;
+    streams.in_path = name;
+    const std::string inject = "inject=read:error=EIO:when=" + std::to_string(nth);
+    Result result =
+        run_traced(program, input, streams, {"-o", "/dev/null", "-P", name, "-e", inject});
+    unlink(name.c_str());
+    return result;
+}
+
 Result run_counting_reads(const std::string& program, const std::string& input,
                           const Streams& streams, long& reads)
 {
@@ -392,6 +479,36 @@ Result run_counting_reads(const std::string& program, const std::string& input,
     close(fd);
     return result;
 }
+
+namespace {
+
+// The program's wait status once it has ended, or -1 if the deadline came
+// first: then its process group is killed and reaped.  The wait polls, in
+// steps that grow from a tenth of a millisecond, as most programs here end
+// within a few.
+int wait_until(pid_t pid, Clock::time_point deadline)
+{
+    int wstatus = 0;
+    auto step = std::chrono::microseconds(100);
+    for (;;) {
+        const pid_t done = waitpid(pid, &wstatus, WNOHANG);
+        if (done == pid)
+            return wstatus;
+        if (done < 0 && errno != EINTR)
+            fail("waitpid");
+        if (Clock::now() >= deadline)
+            break;
+        usleep(static_cast<useconds_t>(step.count()));
+        step = std::min(2 * step, std::chrono::microseconds(10000));
+    }
+    kill(-pid, SIGKILL);
+    while (waitpid(pid, &wstatus, 0) < 0)
+        if (errno != EINTR)
+            fail("waitpid");
+    return -1;
+}
+
+}  // namespace
 
 Result run(const std::string& program, const std::string& input, const Streams& streams)
 {
@@ -414,7 +531,8 @@ Result run(const std::string& program, const std::string& input, const Streams& 
 
     // The test survives a reader that stops early; the program itself gets
     // the default action back, as it would from a shell, unless its reader
-    // is gone.
+    // is gone.  It runs in a process group of its own, so that a program that
+    // overruns its deadline is ended with whatever it started.
     std::signal(SIGPIPE, SIG_IGN);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
@@ -423,7 +541,8 @@ Result run(const std::string& program, const std::string& input, const Streams& 
     if (streams.out != Output::gone)
         sigaddset(&dfl, SIGPIPE);
     posix_spawnattr_setsigdefault(&attr, &dfl);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
     pid_t pid;
     int rc = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
@@ -444,18 +563,29 @@ Result run(const std::string& program, const std::string& input, const Streams& 
         close(out_pipe[1]);
     if (in_pipe[0] >= 0)
         close(in_pipe[0]);
-    result.input_cut = !pump(in_pipe[1], input, out_pipe[0], result.out);
-
-    int wstatus;
-    while (waitpid(pid, &wstatus, 0) < 0)
-        if (errno != EINTR)
-            fail("waitpid");
+    const int seconds = emulator().empty() ? deadline_seconds : 10 * deadline_seconds;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
+    bool late = false;
+    result.input_cut = !pump(in_pipe[1], input, out_pipe[0], result.out, deadline, late);
+    const int wstatus = wait_until(pid, late ? Clock::now() : deadline);
+    if (wstatus < 0) {
+        end_holder();
+        throw std::runtime_error(words[0] + " ran longer than " + std::to_string(seconds) +
+                                 " s and was killed, with what it had started");
+    }
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
 
     if (in >= 0 && streams.in != Input::hangup) {
         result.in_offset = lseek(in, 0, SEEK_CUR);
         if (result.in_offset < 0)
             fail("lseek");
+    }
+    if (streams.in == Input::proc) {
+        std::string rest;
+        while (read_some(in, rest)) {
+        }
+        result.in_unread = static_cast<long long>(rest.size());
+        end_holder();
     }
     if (in >= 0)
         close(in);

@@ -9,7 +9,10 @@
 // direct: a file opened with O_DIRECT, which only an aligned buffer can read.
 // hangup: a terminal that holds the input and whose other end has gone, so
 // that reading fails once the input is read (keep such input small).
-enum class Input { file, direct, pipe, directory, closed, hangup };
+// proc: a file of /proc, which states a size of 0 and yet holds bytes: the
+// command line of a waiting shell, whose arguments after its own words are
+// the input in pieces of 100000 bytes, each ended by a zero byte.
+enum class Input { file, direct, pipe, directory, closed, hangup, proc };
 // gone: a pipe whose reader has gone, with SIGPIPE ignored, so that writing
 // fails with EPIPE instead of killing the program.
 enum class Output { file, pipe, full, closed, gone };
@@ -19,6 +22,7 @@ struct Streams {
     Input in = Input::file;
     Output out = Output::file;
     std::string out_path;   // for Output::file: a named file in place of a temporary one
+    std::string in_path;    // for Input::file: a named file in place of a temporary one
     long long in_size = 0;  // for Input::file: where larger, a hole after the input up to it
 };
 
@@ -27,6 +31,7 @@ struct Result {
     std::string err;
     int status = -1;           // exit status, or -1 when killed by a signal
     long long in_offset = -1;  // read position of a file given as standard input
+    long long in_unread = -1;  // for Input::proc: the bytes from there to its end
     bool input_cut = false;    // writing the input into a pipe met a broken pipe
 };
 
@@ -39,6 +44,9 @@ std::string untraceable();
 // strace fails with EIO every close of the file that is the program's
 // standard output, and no other.
 Result run_with_failing_close(const std::string& program, const std::string& input);
+// strace fails with EIO the nth read of the file that holds the input, and
+// no other; the reads after it go on where the file was.
+Result run_with_failing_read(const std::string& program, const std::string& input, int nth);
 // The run, and in reads the number of reads the program made of its
 // standard input, as strace saw them.
 Result run_counting_reads(const std::string& program, const std::string& input,
@@ -52,7 +60,12 @@ std::string no_sparse_file(long long size);
 // LONGLINE_TEST_PROGRAM=/path/to/longline, or else the one it was built with.
 std::string program_under_test(const char* variable, const char* built);
 
+// The seconds a program may run before it is killed and the test fails: far
+// more than any honest run takes, and ten times that under an emulator.
+constexpr int deadline_seconds = 10;
+
 // Input and outputs go through temporary files, or through pipes that are
 // written and drained together, so large inputs cannot deadlock.  A build for
-// another host starts the program through its emulator.
+// another host starts the program through its emulator.  A program that
+// outlives its deadline is killed with its process group, and run throws.
 Result run(const std::string& program, const std::string& input, const Streams& streams = {});
