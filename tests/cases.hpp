@@ -83,6 +83,29 @@ inline std::string edge_case(std::size_t len, std::size_t offset, Ending ending,
     return input;
 }
 
+// The edge cases of a longest line of len bytes: at every offset within two
+// windows, with each ending; where says which.
+struct Edge {
+    std::string input;
+    std::string winner;
+    std::string where;
+};
+
+inline std::vector<Edge> edge_cases(std::size_t len)
+{
+    std::vector<Edge> all;
+    for (std::size_t offset = 0; offset < 128; ++offset) {
+        for (Ending ending : {Ending::none, Ending::newline, Ending::more}) {
+            Edge e;
+            e.input = edge_case(len, offset, ending, e.winner);
+            e.where = "longest " + std::to_string(len) + ", offset " + std::to_string(offset) +
+                      ", ending " + std::to_string(static_cast<int>(ending));
+            all.push_back(e);
+        }
+    }
+    return all;
+}
+
 // The longest lines at the edges of the search's regimes: below a window,
 // every window is looked at; up to three, the line reaching into each; from
 // there on only some windows, more apart as the longest grows (a further

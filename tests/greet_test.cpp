@@ -13,34 +13,32 @@ namespace {
 const std::string program = program_under_test("GREET_TEST_PROGRAM", PROGRAM_PATH);
 const std::string greeting = "hello, World!\n";
 
-TEST(Greet, WritesTheLineWhateverTheArguments)
+// The line and nothing else, whatever the arguments, into a file or a pipe,
+// and the input, which is never read, left where it was.
+TEST(Greet, WritesTheLineAndNothingElse)
 {
-    for (std::vector<std::string> args :
-         {std::vector<std::string>{}, {"-h"}, {"--version", "x"}, {"%s%n"}}) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        Output out;
+    };
+    const Case table[] = {
+        {"no arguments", {}, Output::file},
+        {"-h", {"-h"}, Output::file},
+        {"--version x", {"--version", "x"}, Output::file},
+        {"a format", {"%s%n"}, Output::file},
+        {"into a pipe", {}, Output::pipe},
+    };
+    for (const Case& c : table) {
         Streams streams;
-        streams.args = args;
-        Result r = run(program, "", streams);
-        EXPECT_EQ(r.out, greeting) << args.size() << " arguments";
-        EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.status, 0);
+        streams.args = c.args;
+        streams.out = c.out;
+        Result r = run(program, "some input\nthat must stay unread\n", streams);
+        EXPECT_EQ(r.out, greeting) << c.what;
+        EXPECT_EQ(r.err, "") << c.what;
+        EXPECT_EQ(r.status, 0) << c.what;
+        EXPECT_EQ(r.in_offset, 0) << c.what;
     }
-}
-
-TEST(Greet, NeverReadsStandardInput)
-{
-    Result r = run(program, "some input\nthat must stay unread\n");
-    EXPECT_EQ(r.in_offset, 0);
-    EXPECT_EQ(r.out, greeting);
-    EXPECT_EQ(r.status, 0);
-}
-
-TEST(Greet, WritesTheWholeLineIntoAPipe)
-{
-    Streams streams;
-    streams.out = Output::pipe;
-    Result r = run(program, "", streams);
-    EXPECT_EQ(r.out, greeting);
-    EXPECT_EQ(r.status, 0);
 }
 
 TEST(Greet, ReportsWriteFailures)

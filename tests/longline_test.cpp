@@ -18,7 +18,6 @@ namespace {
 const std::string program = program_under_test("LONGLINE_TEST_PROGRAM", PROGRAM_PATH);
 constexpr std::size_t block = PROGRAM_BLOCK;  // the bytes the built program reads at a time
 
-using cases::Ending;
 using cases::model;
 using cases::rep;
 
@@ -117,19 +116,25 @@ TEST(Arguments, AreIgnored)
 }
 
 // After a 999-byte piece nothing can win.  A file is then left at its end,
-// as if read; a pipe is still drained, so that its writer is not cut off.
+// as if read; a pipe is still drained, so that its writer is not cut off,
+// and so is a file of /proc, whose stated size of 0 says nothing of its end.
 TEST(Input, IsReadToTheEndOrLeftAtItsEnd)
 {
     const std::string input = "abc\n" + rep(1200, 'x') + "\n" + rep(600000, 'y') + "\nshort\n";
-    for (Input in : {Input::file, Input::pipe}) {
+    for (Input in : {Input::file, Input::pipe, Input::proc}) {
         Streams streams;
         streams.in = in;
         Result r = run(program, input, streams);
-        EXPECT_EQ(r.out, rep(999, 'x'));
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, rep(999, 'x')) << static_cast<int>(in);
+        EXPECT_EQ(r.err, "") << static_cast<int>(in);
+        EXPECT_EQ(r.status, 0) << static_cast<int>(in);
         EXPECT_FALSE(r.input_cut);
         if (in == Input::file) {
             EXPECT_EQ(r.in_offset, static_cast<long long>(input.size()));
+        }
+        if (in == Input::proc) {
+            EXPECT_GT(r.in_offset, static_cast<long long>(input.size()));
+            EXPECT_EQ(r.in_unread, 0) << "the /proc file was not read to its end";
         }
     }
 }
@@ -177,24 +182,49 @@ void PrintTo(const Failure& f, std::ostream* os)
     *os << f.name;
 }
 
+// The run of a row, or why it cannot be run here.
+std::string run_device(const Failure& f, Result& r)
+{
+    const std::string why = unavailable(f.in);
+    if (!why.empty())
+        return why;
+    if (f.in == Input::direct && block % 4096 != 0)
+        return "O_DIRECT reads whole pages, and this build's block is " + std::to_string(block) +
+               " bytes";
+    Streams streams;
+    streams.in = f.in;
+    streams.out = f.out;
+    r = run(program, f.input, streams);
+    return "";
+}
+
 class Failures : public testing::TestWithParam<Failure> {};
 
 TEST_P(Failures, AreReportedOnceWithStatus1)
 {
     const Failure& f = GetParam();
-    const std::string why = unavailable(f.in);
+    Result r;
+    const std::string why = run_device(f, r);
     if (!why.empty())
         GTEST_SKIP() << why;
-    if (f.in == Input::direct && block % 4096 != 0)
-        GTEST_SKIP() << "O_DIRECT reads whole pages, and this build's block is " << block
-                     << " bytes";
-    Streams streams;
-    streams.in = f.in;
-    streams.out = f.out;
-    Result r = run(program, f.input, streams);
     EXPECT_EQ(r.out, f.expected_out);
     EXPECT_EQ(r.err, f.expected_err);
-    EXPECT_EQ(r.status, f.expected_err.empty() ? 0 : 1);
+    EXPECT_EQ(r.status, 1);
+}
+
+// Streams that are out of the ordinary but where nothing fails.
+class Devices : public testing::TestWithParam<Failure> {};
+
+TEST_P(Devices, ThatDoNotFailAreNoFailure)
+{
+    const Failure& f = GetParam();
+    Result r;
+    const std::string why = run_device(f, r);
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    EXPECT_EQ(r.out, f.expected_out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
 }
 
 // Many short lines, so that reading takes several blocks and ends short.
@@ -205,16 +235,20 @@ const std::string lines_then_longest = [] {
     return s + "longest\n" + rep(100, '\n');
 }();
 
-const Failure failures[] = {
+const Failure quiet[] = {
     {"direct_io_input_is_read", Input::direct, Output::file, lines_then_longest, "longest\n", ""},
+    {"nothing_to_write_to_full_device", Input::file, Output::full, "", "", ""},
+    {"nothing_to_write_to_closed_output", Input::file, Output::closed, "", "", ""},
+};
+INSTANTIATE_TEST_SUITE_P(Quiet, Devices, testing::ValuesIn(quiet), name_of<Failure>);
+
+const Failure failures[] = {
     {"full_device", Input::file, Output::full, "a\nbb\n", "",
      "longline: write error: No space left on device\n"},
     {"closed_output", Input::file, Output::closed, "a\nbb\n", "",
      "longline: write error: Bad file descriptor\n"},
     {"reader_gone", Input::file, Output::gone, "a\nbb\n", "",
      "longline: write error: Broken pipe\n"},
-    {"nothing_to_write_to_full_device", Input::file, Output::full, "", "", ""},
-    {"nothing_to_write_to_closed_output", Input::file, Output::closed, "", "", ""},
     {"directory_as_input", Input::directory, Output::file, "", "",
      "longline: read error: Is a directory\n"},
     {"closed_input", Input::closed, Output::file, "", "",
@@ -227,6 +261,25 @@ const Failure failures[] = {
      "longline: write error: No space left on device\nlongline: read error: Input/output error\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Devices, Failures, testing::ValuesIn(failures), name_of<Failure>);
+
+// A read that fails ends the input, even where the next read would give more:
+// the line read up to the failure competes, and nothing after it is read.
+TEST(Input, EndsAtAFailedRead)
+{
+    const std::string why = untraceable();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    // The first read takes the whole block, which ends inside the line "ab".
+    const std::string longest = "the longest line of them all\n";
+    std::string input = longest;
+    cases::short_lines(input, block - 2 - input.size(), 22);
+    input += "ab";
+    const std::string after = rep(40, 'c') + "\n";
+    Result r = run_with_failing_read(program, input + after, 2);
+    EXPECT_EQ(r.out, longest) << "the input went on after the failed read";
+    EXPECT_EQ(r.err, "longline: read error: Input/output error\n");
+    EXPECT_EQ(r.status, 1);
+}
 
 // Some file systems report a failed write only when the file is closed.
 TEST(Output, AFailedCloseIsAWriteError)
@@ -325,20 +378,16 @@ class Boundaries : public testing::TestWithParam<std::size_t> {};
 // the build with 128-byte blocks, of a block: the whole table on every run.
 TEST_P(Boundaries, TheWinnerIsFoundAtEveryOffset)
 {
-    const std::size_t len = GetParam();
-    for (std::size_t offset = 0; offset < 128; ++offset) {
-        for (Ending ending : {Ending::none, Ending::newline, Ending::more}) {
-            std::string winner;
-            const std::string input = cases::edge_case(len, offset, ending, winner);
-            ASSERT_EQ(model(input), winner) << "the case itself is wrong";
-            Streams streams;
-            streams.in = offset % 2 == 0 ? Input::file : Input::pipe;
-            Result r = run(program, input, streams);
-            ASSERT_EQ(r.out, winner) << "longest " << len << ", offset " << offset << ", ending "
-                                     << static_cast<int>(ending) << ", status " << r.status
-                                     << ", standard error: " << r.err;
-            ASSERT_EQ(r.status, 0) << r.err;
-        }
+    bool file = true;  // and a pipe every other time
+    for (const cases::Edge& e : cases::edge_cases(GetParam())) {
+        ASSERT_EQ(model(e.input), e.winner) << "the case itself is wrong";
+        Streams streams;
+        streams.in = file ? Input::file : Input::pipe;
+        file = !file;
+        Result r = run(program, e.input, streams);
+        ASSERT_EQ(r.out, e.winner)
+            << e.where << ", status " << r.status << ", standard error: " << r.err;
+        ASSERT_EQ(r.status, 0) << r.err;
     }
 }
 

@@ -50,9 +50,8 @@ using Pass = std::size_t (*)(std::size_t);
 struct Search {
     const char* name;
     Missing missing;
-    Mask mask;          // its newline mask; nullptr for memchr alone
-    Pass pass;          // from a position on, for the current max
-    std::size_t below;  // the longest line below which the pass serves
+    Mask mask;  // its newline mask; nullptr for memchr alone
+    Pass pass;  // from a position on, for the current max
 };
 
 class Searches : public testing::TestWithParam<Search> {
@@ -74,19 +73,19 @@ std::string name_of(const testing::TestParamInfo<Search>& info)
 // chooses.
 const std::vector<Search> searches = {
 #ifdef LONGLINE_SSE2_ALWAYS
-    {"sse2", runs_anywhere, sse2mask, skipwith<sse2mask>, SIZE_MAX},
+    {"sse2", runs_anywhere, sse2mask, skipwith<sse2mask>},
 #endif
 #ifdef LONGLINE_SSE2_RUNTIME
-    {"sse2", lacks_sse2, sse2mask, skipsse2, SIZE_MAX},
+    {"sse2", lacks_sse2, sse2mask, skipsse2},
 #endif
 #ifdef LONGLINE_AVX2_RUNTIME
-    {"avx2", lacks_avx2, avx2mask, skipavx2, SIZE_MAX},
+    {"avx2", lacks_avx2, avx2mask, skipavx2},
 #endif
 #ifdef LONGLINE_VECTORS_ALWAYS
-    {"vectors", runs_anywhere, vectormask, skipwith<vectormask>, SIZE_MAX},
+    {"vectors", runs_anywhere, vectormask, skipwith<vectormask>},
 #endif
-    {"memchr", runs_anywhere, nullptr, bylines, SIZE_MAX},
-    {"chosen", runs_anywhere, nullptr, skip, SIZE_MAX},
+    {"memchr", runs_anywhere, nullptr, bylines},
+    {"chosen", runs_anywhere, nullptr, skip},
 };
 
 std::vector<Search> with_masks()
@@ -180,20 +179,12 @@ TEST_P(Passes, StopAtTheFirstLineThatMayWin)
 {
     const Search& search = GetParam();
     for (std::size_t len : cases::regime_edges) {
-        if (len >= search.below || len >= piece)
-            continue;  // the pass serves no such longest line
-        for (std::size_t offset = 0; offset < 128; ++offset) {
-            for (auto ending : {cases::Ending::none, cases::Ending::newline, cases::Ending::more}) {
-                std::string winner;
-                const std::string input = cases::edge_case(len, offset, ending, winner);
-                ASSERT_NO_FATAL_FAILURE(expect_the_model(search.pass, input, len))
-                    << "offset " << offset << ", ending " << static_cast<int>(ending);
-            }
-        }
+        if (len >= piece)
+            continue;  // nothing is passed over once a piece is the longest
+        for (const cases::Edge& e : cases::edge_cases(len))
+            ASSERT_NO_FATAL_FAILURE(expect_the_model(search.pass, e.input, len)) << e.where;
     }
     for (std::size_t len : cases::look_back_lengths) {
-        if (len >= search.below)
-            continue;
         for (std::size_t back : cases::look_back_distances) {
             std::string winner;
             const std::string input = cases::look_back_case(len, back, winner);
