@@ -253,14 +253,19 @@ const Failure failures[] = {
      "longline: read error: Is a directory\n"},
     {"closed_input", Input::closed, Output::file, "", "",
      "longline: read error: Bad file descriptor\n"},
-    {"read_error_after_some_lines", Input::hangup, Output::file, "abc\nlongest line\nx\n",
-     "longest line\n", "longline: read error: Input/output error\n"},
     {"read_error_with_output_to_full_device", Input::directory, Output::full, "", "",
      "longline: read error: Is a directory\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Devices, Failures, testing::ValuesIn(failures), name_of<Failure>);
+
+// A terminal whose other end has gone fails the read after the input.
+const Failure hangups[] = {
+    {"read_error_after_some_lines", Input::hangup, Output::file, "abc\nlongest line\nx\n",
+     "longest line\n", "longline: read error: Input/output error\n"},
     {"write_error_then_read_error", Input::hangup, Output::full, "abc\nlongest line\nx\n", "",
      "longline: write error: No space left on device\nlongline: read error: Input/output error\n"},
 };
-INSTANTIATE_TEST_SUITE_P(Devices, Failures, testing::ValuesIn(failures), name_of<Failure>);
+INSTANTIATE_TEST_SUITE_P(Terminal, Failures, testing::ValuesIn(hangups), name_of<Failure>);
 
 // A read that fails ends the input, even where the next read would give more:
 // the line read up to the failure competes, and nothing after it is read.
