@@ -23,13 +23,11 @@ int main()
     static char buffer[BUFSIZ];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 
-    // A full disk or a closed standard output must not pass for success.
-    // errno is cleared before each call whose failure it then names.
+    // A full disk or a closed standard output must not pass for success: the
+    // line goes out at the flush, which also finds the error of a printf that
+    // wrote at once.  errno is cleared before the calls whose failure it names.
     errno = 0;
     std::printf("hello, World!\n");
-    if (std::ferror(stdout))
-        return failed();
-    errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         return failed();
     // Some file systems report a failed write only at close.

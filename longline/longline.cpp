@@ -422,14 +422,14 @@ LONGLINE_TARGET(LONGLINE_AVX2_SETS) __attribute__((flatten)) std::size_t skipavx
 
 using Pass = std::size_t (*)(std::size_t);
 
-// The search this build and this CPU run, chosen once.
+// The search this build and this CPU run, chosen once.  A CPU without AVX2,
+// or without the SSE2 of a 32-bit x86, runs only under the tests' emulated
+// CPUs here.
 Pass choose()
 {
-#ifdef LONGLINE_AVX2_RUNTIME
-    if (LONGLINE_CPU_HAS(LONGLINE_AVX2_SETS))
-        return skipavx2;
-#endif
-#if defined(LONGLINE_SSE2_RUNTIME)
+#if defined(LONGLINE_AVX2_RUNTIME)
+    return LONGLINE_CPU_HAS(LONGLINE_AVX2_SETS) ? skipavx2 : skipwith<sse2mask>;
+#elif defined(LONGLINE_SSE2_RUNTIME)
     return LONGLINE_CPU_HAS(LONGLINE_SSE2_SETS) ? skipsse2 : bylines;
 #elif defined(LONGLINE_SSE2_ALWAYS)
     return skipwith<sse2mask>;
@@ -528,11 +528,10 @@ bool output()
     errno = 0;
     if (std::fwrite(longest, 1, max, stdout) != max)
         return false;
-    errno = 0;
-    if (std::fflush(stdout) != 0)
-        return false;
-    // Some file systems report a failed write only at close.  With nothing
-    // written, a standard output that was never open is no failure.
+    // The write went out unbuffered; fclose would flush what a C library
+    // kept all the same.  Some file systems report a failed write only at
+    // close.  With nothing written, a standard output that was never open is
+    // no failure.
     errno = 0;
     return std::fclose(stdout) == 0 || (max == 0 && errno == EBADF);
 }
