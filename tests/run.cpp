@@ -130,42 +130,41 @@ int left(Clock::time_point deadline)
 // that a program that writes before it has read everything cannot block the
 // test.  Either end may be absent (-1).  Returns false if the input met a
 // broken pipe; late is set if the deadline came first.
+void close_open(int& fd)
+{
+    if (fd >= 0)
+        close(fd);
+    fd = -1;
+}
+
 bool pump(int in, const std::string& input, int out, std::string& output,
           Clock::time_point deadline, bool& late)
 {
     bool whole = true;
     std::size_t done = 0;
-    if (in >= 0 && input.empty()) {
-        close(in);
-        in = -1;
-    }
+    if (input.empty())
+        close_open(in);
     while (in >= 0 || out >= 0) {
         pollfd fds[2] = {{in, POLLOUT, 0}, {out, POLLIN, 0}};
         const int ready = poll(fds, 2, left(deadline));
-        if (ready < 0) {
-            if (errno == EINTR)
-                continue;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
             fail("poll");
-        }
         if (ready == 0) {
             late = true;
-            for (int fd : {in, out})
-                if (fd >= 0)
-                    close(fd);
-            return whole;
+            break;
         }
         if (in >= 0 && fds[0].revents != 0) {
             whole = (fds[0].revents & POLLERR) == 0 && write_some(in, input, done, true);
-            if (!whole || done == input.size()) {
-                close(in);
-                in = -1;
-            }
+            if (!whole || done == input.size())
+                close_open(in);
         }
-        if (out >= 0 && fds[1].revents != 0 && !read_some(out, output)) {
-            close(out);
-            out = -1;
-        }
+        if (out >= 0 && fds[1].revents != 0 && !read_some(out, output))
+            close_open(out);
     }
+    close_open(in);
+    close_open(out);
     return whole;
 }
 

@@ -32,16 +32,14 @@ const char* runs_anywhere()
 #ifdef LONGLINE_SSE2_RUNTIME
 const char* lacks_sse2()
 {
-    return __builtin_cpu_supports("sse2") ? nullptr : "this CPU has no SSE2";
+    return LONGLINE_CPU_HAS(LONGLINE_SSE2_SETS) ? nullptr : "this CPU has no SSE2";
 }
 #endif
 
 #ifdef LONGLINE_AVX2_RUNTIME
 const char* lacks_avx2()
 {
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2")
-               ? nullptr
-               : "this CPU lacks AVX2 or BMI2";
+    return LONGLINE_CPU_HAS(LONGLINE_AVX2_SETS) ? nullptr : "this CPU lacks AVX2, BMI1 or BMI2";
 }
 #endif
 
