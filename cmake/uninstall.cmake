@@ -1,26 +1,51 @@
 # SPDX-License-Identifier: MIT
-# Remove what the last install from this build folder made: the files that
-# install_manifest.txt lists, then the folders that install_folders.txt says
-# it made, each only once it is empty.
-if(NOT EXISTS install_manifest.txt)
-  message(FATAL_ERROR "Nothing was installed from this build folder: no install_manifest.txt")
+# Remove what the installs from this build folder put under the DESTDIR given
+# now (none unless given): the files install_files.txt lists for it, then the
+# folders that install_folders.txt says the installs made, each only once it
+# is empty.  What was installed under another DESTDIR stays listed, for an
+# uninstall with that one.
+set(destdir "$ENV{DESTDIR}")
+if(NOT EXISTS install_files.txt)
+  message(FATAL_ERROR "Nothing was installed from this build folder: no install_files.txt")
 endif()
-file(STRINGS install_manifest.txt files)
-foreach(file IN LISTS files)
-  if(EXISTS "${file}" OR IS_SYMLINK "${file}")
-    message(STATUS "Removing ${file}")
-    file(REMOVE "${file}")
+file(STRINGS install_files.txt entries)
+set(kept "")
+foreach(entry IN LISTS entries)
+  string(FIND "${entry}" "\t" tab)
+  string(SUBSTRING "${entry}" 0 ${tab} under)
+  math(EXPR after "${tab} + 1")
+  string(SUBSTRING "${entry}" ${after} -1 file)
+  if(NOT under STREQUAL destdir)
+    list(APPEND kept "${entry}")
+  elseif(EXISTS "${under}${file}" OR IS_SYMLINK "${under}${file}")
+    message(STATUS "Removing ${under}${file}")
+    file(REMOVE "${under}${file}")
   endif()
 endforeach()
+if(kept)
+  string(REPLACE ";" "\n" text "${kept}")
+  file(WRITE install_files.txt "${text}\n")
+else()
+  file(REMOVE install_files.txt)
+endif()
+
 if(EXISTS install_folders.txt)
   file(STRINGS install_folders.txt folders)
+  set(left "")
   foreach(folder IN LISTS folders)
     # rmdir takes away an empty folder and leaves any other as it is.
-    execute_process(COMMAND rmdir "${folder}" RESULT_VARIABLE kept ERROR_QUIET)
-    if(kept EQUAL 0)
+    execute_process(COMMAND rmdir "${folder}" RESULT_VARIABLE kept_folder ERROR_QUIET)
+    if(kept_folder EQUAL 0)
       message(STATUS "Removing ${folder}")
+    else()
+      list(APPEND left "${folder}")
     endif()
   endforeach()
-  # Done with: a later install notes afresh what it makes.
-  file(REMOVE install_folders.txt)
+  # The folders still there stay noted, for the installs still there.
+  if(left)
+    string(REPLACE ";" "\n" text "${left}")
+    file(WRITE install_folders.txt "${text}\n")
+  else()
+    file(REMOVE install_folders.txt)
+  endif()
 endif()
