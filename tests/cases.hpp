@@ -129,20 +129,22 @@ inline std::string look_back_case(std::size_t len, std::size_t back, std::string
 const std::size_t look_back_lengths[] = {191, 192, 255, 256, 500, 997};
 const std::size_t look_back_distances[] = {1, 2, 32, 63};
 
+// An input, the line it must give, and where that line starts.
+struct Placed {
+    std::string input;
+    std::string winner;
+    std::size_t at;
+};
+
 // Where lines longer than a window come often, the search measures each and,
 // after handover of them, looks at every window from the next line on: a
 // longest line of len bytes, then handover ties with it, each measured from
 // its first window, then the winner, one byte longer, where the hand-over
 // starts, and short lines.  Short lines before it all move the winner.
-struct Handover {
-    std::string input;
-    std::string winner;
-    std::size_t at;  // where the winner starts
-};
 
-inline Handover handover_case(std::size_t len, std::size_t before, std::size_t handover)
+inline Placed handover_case(std::size_t len, std::size_t before, std::size_t handover)
 {
-    Handover h;
+    Placed h;
     short_lines(h.input, before, 40);
     h.input += rep(len - 1, 'w') + "\n";
     for (std::size_t k = 0; k < handover; ++k)
@@ -160,9 +162,9 @@ inline Handover handover_case(std::size_t len, std::size_t before, std::size_t h
 // ends in the block's last windows or in the line pass, and the winner
 // crosses into the next block.  Where the block is too small to hold a
 // hand-over, the cases are only cases.
-inline std::vector<Handover> handover_cases(std::size_t block, std::size_t handover)
+inline std::vector<Placed> handover_cases(std::size_t block, std::size_t handover)
 {
-    std::vector<Handover> all;
+    std::vector<Placed> all;
     for (std::size_t len : {191, 256}) {
         const std::size_t lead = (handover + 1) * len;  // from the longest to the winner
         for (std::size_t offset = 0; offset < 128; ++offset)
@@ -170,6 +172,40 @@ inline std::vector<Handover> handover_cases(std::size_t block, std::size_t hando
         for (std::size_t end = 0; end < 200 && end + lead <= block; ++end)
             all.push_back(
                 handover_case(len, block - end - lead, handover));  // winner at block - end
+    }
+    return all;
+}
+
+// A winner that starts in the last windows of a block, after short lines
+// whose windows all hold newlines, so that no window the search samples lies
+// whole inside it before the block ends: short lines, then the longest line
+// of len bytes, so that the grid of sampled windows (stride bytes apart, from
+// the line after it) has a window that starts less than a window before the
+// block's end, then short lines and the winner, which starts after the grid
+// window before that one and runs past the block's end.  Where the block is
+// too small for that, there are none.
+inline std::vector<Placed> block_end_cases(std::size_t block)
+{
+    std::vector<Placed> all;
+    for (std::size_t len : {191, 256}) {
+        const std::size_t stride = ((len + 1) / 64 - 1) * 64;
+        if (block < 4 * stride + 2 * len)
+            continue;
+        for (std::size_t distance : {1, 2, 32, 63}) {   // from that window to the end
+            const std::size_t grid = block - distance;  // where that window starts
+            for (std::size_t back : {std::size_t{1}, std::size_t{2}, std::size_t{33}, stride - 2,
+                                     stride - 1}) {  // the winner's start before it
+                Placed h;
+                short_lines(h.input, (grid - len) % stride + stride, 40);
+                h.input += rep(len - 1, 'w') + "\n";
+                short_lines(h.input, grid - back - h.input.size(), 40);
+                h.at = h.input.size();
+                h.winner = rep(len, 'x') + "\n";
+                h.input += h.winner;
+                short_lines(h.input, 300, 40);
+                all.push_back(h);
+            }
+        }
     }
     return all;
 }

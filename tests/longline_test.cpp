@@ -406,11 +406,24 @@ INSTANTIATE_TEST_SUITE_P(Regimes, Boundaries, testing::ValuesIn(cases::regime_ed
 // and near the end of a block, across which the winner goes on.
 TEST(Boundaries, TheWinnerIsFoundWhereTheHandOverStarts)
 {
-    for (const cases::Handover& h : cases::handover_cases(block, PROGRAM_HANDOVER)) {
+    for (const cases::Placed& h : cases::handover_cases(block, PROGRAM_HANDOVER)) {
         ASSERT_EQ(model(h.input), h.winner) << "the case itself is wrong";
         Result r = run(program, h.input);
         ASSERT_EQ(r.out, h.winner) << "longest " << h.winner.size() - 1 << ", winner at " << h.at
                                    << ", standard error: " << r.err;
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+}
+
+// A winner that the block's end cuts before any window sampled inside it,
+// which only the pass at the block's end finds.
+TEST(Boundaries, TheWinnerAcrossABlocksEndIsFound)
+{
+    for (const cases::Placed& h : cases::block_end_cases(block)) {
+        ASSERT_EQ(model(h.input), h.winner) << "the case itself is wrong";
+        Result r = run(program, h.input);
+        ASSERT_EQ(r.out, h.winner) << "longest " << h.winner.size() - 1 << ", winner at " << h.at
+                                   << " of a block of " << block;
         ASSERT_EQ(r.status, 0) << r.err;
     }
 }

@@ -196,7 +196,7 @@ TEST_P(Passes, StopAtTheFirstLineThatMayWin)
 TEST_P(Passes, FindTheWinnerWhereTheHandOverStarts)
 {
     const Search& search = GetParam();
-    for (const cases::Handover& h : cases::handover_cases(sizeof block, handover)) {
+    for (const cases::Placed& h : cases::handover_cases(sizeof block, handover)) {
         if (h.input.size() > sizeof block && h.at + h.winner.size() <= sizeof block)
             continue;  // all of it in the block, or the winner across its end
         const std::size_t len = h.winner.size() - 1;
@@ -206,6 +206,20 @@ TEST_P(Passes, FindTheWinnerWhereTheHandOverStarts)
         for (std::size_t p : {h.at - handover * len, std::size_t{0}})
             ASSERT_EQ(search.pass(p), h.at)
                 << "longest " << len << ", winner at " << h.at << ", from " << p;
+    }
+}
+
+// The pass from the line after the longest, over a block that ends inside
+// the winner before any window sampled inside it.
+TEST_P(Passes, FindTheWinnerThatTheBlockCuts)
+{
+    const Search& search = GetParam();
+    for (const cases::Placed& h : cases::block_end_cases(sizeof block)) {
+        const std::size_t len = h.winner.size() - 1;
+        filled = sizeof block;
+        std::memcpy(block, h.input.data(), filled);
+        max = len;
+        ASSERT_EQ(search.pass(len), h.at) << "longest " << len << ", winner at " << h.at;
     }
 }
 
