@@ -5,6 +5,18 @@
 # is empty.  What was installed under another DESTDIR stays listed, for an
 # uninstall with that one.
 set(destdir "$ENV{DESTDIR}")
+
+# Write what is left of a list back to its file, or remove the file when
+# nothing is.
+function(keep file entries)
+  if(entries)
+    string(REPLACE ";" "\n" text "${entries}")
+    file(WRITE ${file} "${text}\n")
+  else()
+    file(REMOVE ${file})
+  endif()
+endfunction()
+
 if(NOT EXISTS install_files.txt)
   message(FATAL_ERROR "Nothing was installed from this build folder: no install_files.txt")
 endif()
@@ -22,12 +34,7 @@ foreach(entry IN LISTS entries)
     file(REMOVE "${under}${file}")
   endif()
 endforeach()
-if(kept)
-  string(REPLACE ";" "\n" text "${kept}")
-  file(WRITE install_files.txt "${text}\n")
-else()
-  file(REMOVE install_files.txt)
-endif()
+keep(install_files.txt "${kept}")
 
 if(EXISTS install_folders.txt)
   file(STRINGS install_folders.txt folders)
@@ -42,10 +49,5 @@ if(EXISTS install_folders.txt)
     endif()
   endforeach()
   # The folders still there stay noted, for the installs still there.
-  if(left)
-    string(REPLACE ";" "\n" text "${left}")
-    file(WRITE install_folders.txt "${text}\n")
-  else()
-    file(REMOVE install_folders.txt)
-  endif()
+  keep(install_folders.txt "${left}")
 endif()

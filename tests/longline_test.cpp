@@ -182,49 +182,38 @@ void PrintTo(const Failure& f, std::ostream* os)
     *os << f.name;
 }
 
-// The run of a row, or why it cannot be run here.
-std::string run_device(const Failure& f, Result& r)
+// A row's run, with the status it must end with, and the row's message, or
+// a skip where its streams cannot be made here.
+void expect_device(const Failure& f, int status)
 {
-    const std::string why = unavailable(f.in);
+    std::string why = unavailable(f.in);
+    if (why.empty() && f.in == Input::direct && block % 4096 != 0)
+        why = "O_DIRECT reads whole pages, and this build's block is " + std::to_string(block) +
+              " bytes";
     if (!why.empty())
-        return why;
-    if (f.in == Input::direct && block % 4096 != 0)
-        return "O_DIRECT reads whole pages, and this build's block is " + std::to_string(block) +
-               " bytes";
+        GTEST_SKIP() << why;
     Streams streams;
     streams.in = f.in;
     streams.out = f.out;
-    r = run(program, f.input, streams);
-    return "";
+    Result r = run(program, f.input, streams);
+    EXPECT_EQ(r.out, f.expected_out);
+    EXPECT_EQ(r.err, f.expected_err);
+    EXPECT_EQ(r.status, status);
 }
 
 class Failures : public testing::TestWithParam<Failure> {};
 
 TEST_P(Failures, AreReportedOnceWithStatus1)
 {
-    const Failure& f = GetParam();
-    Result r;
-    const std::string why = run_device(f, r);
-    if (!why.empty())
-        GTEST_SKIP() << why;
-    EXPECT_EQ(r.out, f.expected_out);
-    EXPECT_EQ(r.err, f.expected_err);
-    EXPECT_EQ(r.status, 1);
+    expect_device(GetParam(), 1);
 }
 
-// Streams that are out of the ordinary but where nothing fails.
+// Streams that are out of the ordinary but where nothing fails: no message.
 class Devices : public testing::TestWithParam<Failure> {};
 
 TEST_P(Devices, ThatDoNotFailAreNoFailure)
 {
-    const Failure& f = GetParam();
-    Result r;
-    const std::string why = run_device(f, r);
-    if (!why.empty())
-        GTEST_SKIP() << why;
-    EXPECT_EQ(r.out, f.expected_out);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
+    expect_device(GetParam(), 0);
 }
 
 // Many short lines, so that reading takes several blocks and ends short.
