@@ -130,16 +130,18 @@ constexpr std::size_t sampling = 3 * window - 1;
 // Where lines are longer than a window, most windows sampled hold no newline,
 // and each such clean sample costs a look back for its line's start and a
 // memchr to the line's end: measured, about as much as reach spends on
-// costly windows.  So once handover clean samples have come within fewer
-// than handover * costly windows, the rest of the block goes to reach.  The
-// count starts again after each handover clean samples, so that a stretch of
-// long lines early in a block does not decide for all of it.  A build
-// setting, so that a test can reach the hand-over in a small block.
+// costly windows, ten with SSE2's or AVX2's masks and three with the generic
+// vectors, whose mask takes three times the instructions.  So once handover
+// clean samples have come within fewer than handover * costly windows, the
+// rest of the block goes to reach.  The count starts again after each
+// handover clean samples, so that a stretch of long lines early in a block
+// does not decide for all of it.  A build setting, so that a test can reach
+// the hand-over in a small block.
 #ifndef LONGLINE_HANDOVER
 #define LONGLINE_HANDOVER 16
 #endif
 constexpr std::size_t handover = LONGLINE_HANDOVER;
-constexpr std::size_t costly = 10;
+template <Mask newlines> constexpr std::size_t costly = 10;
 static_assert(handover > 0, "a hand-over weighs at least one clean sample");
 
 // The instruction sets of a search chosen at run time, named once for the
@@ -209,6 +211,8 @@ std::uint64_t vectormask(const char* p)
     }
     return mask;
 }
+
+template <> constexpr std::size_t costly<vectormask> = 3;
 #endif
 
 // The lowest set bit of a nonzero mask.  A 32-bit host takes the mask in
@@ -384,7 +388,7 @@ template <Mask newlines> std::size_t hop(std::size_t p)
         start = past(nl);
         q = start;
         if (++clean == handover) {
-            if (start - weighed < handover * costly * window)
+            if (start - weighed < handover * costly<newlines> * window)
                 return reach<newlines>(start);
             clean = 0;
             weighed = start;

@@ -138,17 +138,18 @@ struct Placed {
 
 // Where lines longer than a window come often, the search measures each and,
 // after handover of them, looks at every window from the next line on: a
-// longest line of len bytes, then handover ties with it, each measured from
-// its first window, then the winner, one byte longer, where the hand-over
-// starts, and short lines.  Short lines before it all move the winner.
-
+// longest line of len bytes, then handover lines of 100 bytes, each measured
+// from its first window and close enough together for a hand-over with any
+// mask, then the winner, one byte longer than the longest, where the
+// hand-over starts, and short lines.  Short lines before it all move the
+// winner.
 inline Placed handover_case(std::size_t len, std::size_t before, std::size_t handover)
 {
     Placed h;
     short_lines(h.input, before, 40);
     h.input += rep(len - 1, 'w') + "\n";
     for (std::size_t k = 0; k < handover; ++k)
-        h.input += rep(len - 1, 't') + "\n";
+        h.input += rep(99, 't') + "\n";
     h.at = h.input.size();
     h.winner = rep(len, 'x') + "\n";
     h.input += h.winner;
@@ -166,7 +167,7 @@ inline std::vector<Placed> handover_cases(std::size_t block, std::size_t handove
 {
     std::vector<Placed> all;
     for (std::size_t len : {191, 256}) {
-        const std::size_t lead = (handover + 1) * len;  // from the longest to the winner
+        const std::size_t lead = len + handover * 100;  // from the longest to the winner
         for (std::size_t offset = 0; offset < 128; ++offset)
             all.push_back(handover_case(len, 256 + offset, handover));
         for (std::size_t end = 0; end < 200 && end + lead <= block; ++end)

@@ -203,7 +203,7 @@ TEST_P(Passes, FindTheWinnerWhereTheHandOverStarts)
         filled = std::min(h.input.size(), sizeof block);
         std::memcpy(block, h.input.data(), filled);
         max = len;
-        for (std::size_t p : {h.at - handover * len, std::size_t{0}})
+        for (std::size_t p : {h.at - handover * 100, std::size_t{0}})
             ASSERT_EQ(search.pass(p), h.at)
                 << "longest " << len << ", winner at " << h.at << ", from " << p;
     }
