@@ -404,6 +404,10 @@ template <Mask newlines> std::size_t hop(std::size_t p)
 // last line in the block, which may go on in the next.
 template <Mask newlines> std::size_t skipwith(std::size_t p)
 {
+    // A block smaller than a window never holds one: lines go one at a time,
+    // and the compiler drops the passes over windows unseen.
+    if (sizeof block < window)
+        return bylines(p);
     if (max < fits)
         return scan<newlines>(p);
     return max < sampling ? reach<newlines>(p) : hop<newlines>(p);
