@@ -113,6 +113,62 @@ inline std::vector<Edge> edge_cases(std::size_t len)
 const std::size_t regime_edges[] = {62,  63,  64,  65,  126, 127, 128, 190,
                                     191, 192, 254, 255, 256, 997, 998, 999};
 
+// A later winner, one byte longer than the longest line of len bytes (the
+// newline counted) that opens the input, after gap bytes of lines that cannot
+// win, so that it starts at every offset against the windows, or the grid of
+// sampled windows, that begin right after the longest.  The lines before it
+// are empty lines, or the longest lines that cannot spoil that grid: ties
+// with the longest below sampling's start (one shorter line first, so that
+// the ties end at every offset too), else short lines under 40 bytes, so
+// that every window holds a newline.
+enum class Gap { empty, close };
+
+// From this longest on, only some windows are looked at.
+constexpr std::size_t sampled = 191;
+
+// Ties with a longest of len bytes that fill exactly n bytes, after one
+// shorter line for what is left.
+inline void ties(std::string& input, std::size_t n, std::size_t len)
+{
+    if (n % len != 0)
+        input += rep(n % len - 1, 's') + "\n";
+    for (std::size_t k = 0; k < n / len; ++k)
+        input += rep(len - 1, 't') + "\n";
+}
+
+inline std::string later_winner(std::size_t len, std::size_t gap, Gap kind, std::string& winner)
+{
+    std::string input = rep(len - 1, 'w') + "\n";
+    if (kind == Gap::empty)
+        input.append(gap, '\n');
+    else if (len < sampled)
+        ties(input, gap, len);
+    else
+        short_lines(input, gap, 40);
+    winner = rep(len, 'x') + "\n";
+    return input + winner + rep(len / 2, 's') + "\n\n";
+}
+
+// The longest lengths of the later winners: across every window looked at
+// (where the runs' shifts change, at powers of two), at the edges of reach,
+// and from sampling on at every length where the sampling step grows by a
+// window, and a byte either side; the gaps for each, over two windows where
+// every window is looked at, and over one sampled window and the byte after.
+inline std::vector<std::size_t> later_lengths()
+{
+    std::vector<std::size_t> all = {1,  2,  3,  4,  5,  7,  8,  9,  15,  16,  17,  31,
+                                    32, 33, 47, 61, 62, 63, 64, 65, 126, 127, 128, 189};
+    for (std::size_t edge = sampled; edge < 999; edge += 64)
+        all.insert(all.end(), {edge - 1, edge, edge + 1});
+    all.insert(all.end(), {997, 998});
+    return all;
+}
+
+inline std::size_t later_gaps(std::size_t len)
+{
+    return len < sampled ? 128 : 65;
+}
+
 // Once only every k-th window is looked at (k >= 2), a line one byte longer
 // than the longest whose start lies back < 64 bytes from the first window
 // looked at inside it: finding its start reads the window before, which holds

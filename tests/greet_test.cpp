@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <string>
 #include <vector>
 
@@ -58,13 +60,24 @@ TEST(Greet, ReportsWriteFailures)
     }
 }
 
+// A file that takes only part of the line: what it took, and the error.
+TEST(Greet, ReportsAWriteCutShort)
+{
+    Streams streams;
+    streams.out_limit = 5;
+    Result r = run(program, "", streams);
+    EXPECT_EQ(r.out, "hello");
+    EXPECT_EQ(r.err, "greet: write error: File too large\n");
+    EXPECT_EQ(r.status, 1);
+}
+
 // Some file systems report a failed write only when the file is closed.
 TEST(Greet, ReportsAFailedClose)
 {
     const std::string why = untraceable();
     if (!why.empty())
         GTEST_SKIP() << why;
-    Result r = run_with_failing_close(program, "");
+    Result r = run_with_failing_close(program, "", EIO);
     EXPECT_EQ(r.out, greeting);
     EXPECT_EQ(r.err, "greet: write error: Input/output error\n");
     EXPECT_EQ(r.status, 1);

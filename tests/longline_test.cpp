@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -168,6 +169,24 @@ TEST(Input, ALargeFileIsSkippedAfterAPiece)
     }
 }
 
+// A device is not a regular file even where it takes a seek, as /dev/zero
+// does: after a piece it is read on, never skipped to an end it does not
+// have, so a read error there is still reported.  The read that fails comes
+// after the blocks that hold the piece.
+TEST(Input, ADeviceIsReadOnAfterAPiece)
+{
+    const std::string why = untraceable();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    const int piece_reads = static_cast<int>((999 + block - 1) / block);
+    for (int nth : {piece_reads + 1, piece_reads + 3}) {
+        Result r = run_with_failing_read(program, "", nth, Input::zero);
+        EXPECT_EQ(r.out, rep(999, '\0')) << "read " << nth;
+        EXPECT_EQ(r.err, "longline: read error: Input/output error\n") << "read " << nth;
+        EXPECT_EQ(r.status, 1) << "read " << nth;
+    }
+}
+
 struct Failure {
     const char* name;
     Input in;
@@ -275,16 +294,36 @@ TEST(Input, EndsAtAFailedRead)
     EXPECT_EQ(r.status, 1);
 }
 
-// Some file systems report a failed write only when the file is closed.
+// Some file systems report a failed write only when the file is closed, and
+// a close that fails after the whole line went out is a failure all the
+// same, whatever the reason it gives.
 TEST(Output, AFailedCloseIsAWriteError)
 {
     const std::string why = untraceable();
     if (!why.empty())
         GTEST_SKIP() << why;
-    Result r = run_with_failing_close(program, "a\nbb\n");
-    EXPECT_EQ(r.out, "bb\n");
-    EXPECT_EQ(r.err, "longline: write error: Input/output error\n");
-    EXPECT_EQ(r.status, 1);
+    for (int err : {EIO, EBADF}) {
+        Result r = run_with_failing_close(program, "a\nbb\n", err);
+        EXPECT_EQ(r.out, "bb\n");
+        EXPECT_EQ(r.err, std::string("longline: write error: ") + std::strerror(err) + "\n");
+        EXPECT_EQ(r.status, 1) << std::strerror(err);
+    }
+}
+
+// A file that takes only part of the longest line, a 999-byte piece: what it
+// took, and the error; and one that takes all of it, with none.
+TEST(Output, AWriteCutShortIsAWriteError)
+{
+    const std::string input = "short\n" + rep(1500, 'x') + "\nshort\n";
+    for (long long limit : {0, 1, 512, 998, 999}) {
+        Streams streams;
+        streams.out_limit = limit;
+        Result r = run(program, input, streams);
+        EXPECT_EQ(r.out, rep(static_cast<std::size_t>(limit), 'x')) << "limit " << limit;
+        EXPECT_EQ(r.err, limit < 999 ? "longline: write error: File too large\n" : "")
+            << "limit " << limit;
+        EXPECT_EQ(r.status, limit < 999 ? 1 : 0) << "limit " << limit;
+    }
 }
 
 const char awkward[] = {'a', 'b', '\0', '\xff', '\r', '\x1a', '%', ' ', '\x80'};
@@ -386,6 +425,35 @@ TEST_P(Boundaries, TheWinnerIsFoundAtEveryOffset)
 }
 
 INSTANTIATE_TEST_SUITE_P(Regimes, Boundaries, testing::ValuesIn(cases::regime_edges),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                             return "longest_" + std::to_string(info.param);
+                         });
+
+// A winner one byte longer than the longest so far, at every offset against
+// the windows the search looks at after it, behind lines that cannot win.
+class LaterWinners : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(LaterWinners, AreFoundAtEveryOffset)
+{
+    const std::size_t len = GetParam();
+    bool file = true;  // and a pipe every other time
+    for (cases::Gap kind : {cases::Gap::empty, cases::Gap::close}) {
+        for (std::size_t gap = 0; gap < cases::later_gaps(len); ++gap) {
+            std::string winner;
+            const std::string input = cases::later_winner(len, gap, kind, winner);
+            ASSERT_EQ(model(input), winner) << "the case itself is wrong";
+            Streams streams;
+            streams.in = file ? Input::file : Input::pipe;
+            file = !file;
+            Result r = run(program, input, streams);
+            ASSERT_EQ(r.out, winner) << "longest " << len << ", gap " << gap << " of "
+                                     << (kind == cases::Gap::empty ? "empty" : "close") << " lines";
+            ASSERT_EQ(r.status, 0) << r.err;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Regimes, LaterWinners, testing::ValuesIn(cases::later_lengths()),
                          [](const testing::TestParamInfo<std::size_t>& info) {
                              return "longest_" + std::to_string(info.param);
                          });

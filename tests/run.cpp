@@ -13,6 +13,7 @@
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -107,13 +108,19 @@ bool read_some(int fd, std::string& bytes)
     return n > 0;
 }
 
-std::string read_file(int fd)
+// Reads from where fd is to its end.
+std::string read_rest(int fd)
 {
-    rewind(fd);
     std::string bytes;
     while (read_some(fd, bytes)) {
     }
     return bytes;
+}
+
+std::string read_file(int fd)
+{
+    rewind(fd);
+    return read_rest(fd);
 }
 
 using Clock = std::chrono::steady_clock;
@@ -311,6 +318,9 @@ int plan_input(posix_spawn_file_actions_t& actions, const Streams& streams,
     case Input::proc:
         in = proc_file(input);
         break;
+    case Input::zero:
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/zero", O_RDONLY, 0);
+        break;
     }
     if (in >= 0)
         posix_spawn_file_actions_adddup2(&actions, in, 0);
@@ -349,6 +359,57 @@ int plan_output(posix_spawn_file_actions_t& actions, const Streams& streams, int
         out_pipe[0] = -1;
     }
     return out;
+}
+
+// Gives the program its standard error: a file, or for a program whose files
+// are limited in size a pipe, which no such limit cuts short (what it says
+// there fits in the pipe).  Returns the end the test reads, and the pipe's
+// write end in err_pipe[1].
+int plan_error(posix_spawn_file_actions_t& actions, const Streams& streams, int (&err_pipe)[2])
+{
+    if (streams.out_limit < 0) {
+        const int err = temp_file();
+        posix_spawn_file_actions_adddup2(&actions, err, 2);
+        return err;
+    }
+    if (pipe2(err_pipe, O_CLOEXEC) < 0)
+        fail("pipe");
+    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+    return err_pipe[0];
+}
+
+// What the program said on standard error, once it has ended: a file from its
+// start, or a pipe to its end, once the test has closed writer, its own copy
+// of the write end (-1 for a file).
+std::string read_error(int err, int writer)
+{
+    if (writer < 0)
+        return read_file(err);
+    close(writer);
+    return read_rest(err);
+}
+
+// Starts the program.  A limit on the size of the files it writes (none
+// where negative) is the program's alone: the test holds it, with SIGXFSZ
+// ignored, only while it starts the program, which inherits both.
+int spawn(pid_t& pid, char* const argv[], const posix_spawn_file_actions_t& actions,
+          const posix_spawnattr_t& attr, long long limit)
+{
+    if (limit < 0)
+        return posix_spawnp(&pid, argv[0], &actions, &attr, argv, environ);
+    rlimit saved{};
+    if (getrlimit(RLIMIT_FSIZE, &saved) < 0)
+        fail("getrlimit");
+    rlimit lower = saved;
+    lower.rlim_cur = static_cast<rlim_t>(limit);
+    void (*xfsz)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    if (setrlimit(RLIMIT_FSIZE, &lower) < 0)
+        fail("setrlimit");
+    const int rc = posix_spawnp(&pid, argv[0], &actions, &attr, argv, environ);
+    if (setrlimit(RLIMIT_FSIZE, &saved) < 0)
+        fail("setrlimit");
+    std::signal(SIGXFSZ, xfsz);
+    return rc;
 }
 
 // Whether a program of that name is in a folder of PATH.
@@ -435,29 +496,35 @@ Result run_traced(const std::string& program, const std::string& input, Streams 
 
 }  // namespace
 
-Result run_with_failing_close(const std::string& program, const std::string& input)
+Result run_with_failing_close(const std::string& program, const std::string& input, int err)
 {
     // strace's -P confines the failure to the calls on that one file.
     std::string name;
     close(named_temp_file(name));
     Streams streams;
     streams.out_path = name;
-    Result result = run_traced(program, input, streams,
-                               {"-o", "/dev/null", "-P", name, "-e", "inject=close:error=EIO"});
+    const std::string inject = "inject=close:error=" + std::to_string(err);
+    Result result =
+        run_traced(program, input, streams, {"-o", "/dev/null", "-P", name, "-e", inject});
     unlink(name.c_str());
     return result;
 }
 
-Result run_with_failing_read(const std::string& program, const std::string& input, int nth)
+Result run_with_failing_read(const std::string& program, const std::string& input, int nth,
+                             Input in)
 {
-    std::string name;
-    close(named_temp_file(name));
     Streams streams;
-    streams.in_path = name;
+    streams.in = in;
+    std::string name = "/dev/zero";
+    if (in != Input::zero) {
+        close(named_temp_file(name));
+        streams.in_path = name;
+    }
     const std::string inject = "inject=read:error=EIO:when=" + std::to_string(nth);
     Result result =
         run_traced(program, input, streams, {"-o", "/dev/null", "-P", name, "-e", inject});
-    unlink(name.c_str());
+    if (in != Input::zero)
+        unlink(name.c_str());
     return result;
 }
 
@@ -517,8 +584,8 @@ Result run(const std::string& program, const std::string& input, const Streams& 
     int out_pipe[2] = {-1, -1};
     const int in = plan_input(actions, streams, input, in_pipe);
     const int out = plan_output(actions, streams, out_pipe);
-    int err = temp_file();
-    posix_spawn_file_actions_adddup2(&actions, err, 2);
+    int err_pipe[2] = {-1, -1};
+    const int err = plan_error(actions, streams, err_pipe);
 
     std::vector<std::string> words = emulator();
     words.push_back(program);
@@ -544,7 +611,7 @@ Result run(const std::string& program, const std::string& input, const Streams& 
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
     pid_t pid;
-    int rc = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
+    int rc = spawn(pid, argv.data(), actions, attr, streams.out_limit);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (rc != 0) {
@@ -580,10 +647,7 @@ Result run(const std::string& program, const std::string& input, const Streams& 
             fail("lseek");
     }
     if (streams.in == Input::proc) {
-        std::string rest;
-        while (read_some(in, rest)) {
-        }
-        result.in_unread = static_cast<long long>(rest.size());
+        result.in_unread = static_cast<long long>(read_rest(in).size());
         end_holder();
     }
     if (in >= 0)
@@ -592,7 +656,7 @@ Result run(const std::string& program, const std::string& input, const Streams& 
         result.out = read_file(out);
         close(out);
     }
-    result.err = read_file(err);
+    result.err = read_error(err, err_pipe[1]);
     close(err);
     return result;
 }

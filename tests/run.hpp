@@ -12,7 +12,9 @@
 // proc: a file of /proc, which states a size of 0 and yet holds bytes: the
 // command line of a waiting shell, whose arguments after its own words are
 // the input in pieces of 100000 bytes, each ended by a zero byte.
-enum class Input { file, direct, pipe, directory, closed, hangup, proc };
+// zero: /dev/zero, a character device that takes a seek, states a size of 0
+// and never ends; the input is not used.
+enum class Input { file, direct, pipe, directory, closed, hangup, proc, zero };
 // gone: a pipe whose reader has gone, with SIGPIPE ignored, so that writing
 // fails with EPIPE instead of killing the program.
 enum class Output { file, pipe, full, closed, gone };
@@ -24,6 +26,10 @@ struct Streams {
     std::string out_path;   // for Output::file: a named file in place of a temporary one
     std::string in_path;    // for Input::file: a named file in place of a temporary one
     long long in_size = 0;  // for Input::file: where larger, a hole after the input up to it
+    // For Output::file: where not negative, the program's limit on the size
+    // of a file it writes, with SIGXFSZ ignored, so that a write past it
+    // stops part-way and the next fails with EFBIG.
+    long long out_limit = -1;
 };
 
 struct Result {
@@ -41,12 +47,14 @@ std::string unavailable(Input in);
 
 // Why strace cannot follow the program here, or "" when it can.
 std::string untraceable();
-// strace fails with EIO every close of the file that is the program's
-// standard output, and no other.
-Result run_with_failing_close(const std::string& program, const std::string& input);
+// strace fails with err (an errno value) every close of the file that is the
+// program's standard output, and no other.
+Result run_with_failing_close(const std::string& program, const std::string& input, int err);
 // strace fails with EIO the nth read of the file that holds the input, and
-// no other; the reads after it go on where the file was.
-Result run_with_failing_read(const std::string& program, const std::string& input, int nth);
+// no other; the reads after it go on where the file was.  With Input::zero
+// the input is /dev/zero instead, and its nth read fails.
+Result run_with_failing_read(const std::string& program, const std::string& input, int nth,
+                             Input in = Input::file);
 // The run, and in reads the number of reads the program made of its
 // standard input, as strace saw them.
 Result run_counting_reads(const std::string& program, const std::string& input,
