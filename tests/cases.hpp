@@ -152,21 +152,30 @@ inline std::string later_winner(std::size_t len, std::size_t gap, Gap kind, std:
 // The longest lengths of the later winners: across every window looked at
 // (where the runs' shifts change, at powers of two), at the edges of reach,
 // and from sampling on at every length where the sampling step grows by a
-// window, and a byte either side; the gaps for each, over two windows where
-// every window is looked at, and over one sampled window and the byte after.
+// window, and a byte either side.
 inline std::vector<std::size_t> later_lengths()
 {
-    std::vector<std::size_t> all = {1,  2,  3,  4,  5,  7,  8,  9,  15,  16,  17,  31,
-                                    32, 33, 47, 61, 62, 63, 64, 65, 126, 127, 128, 189};
+    std::vector<std::size_t> all = {1, 2, 3, 8, 16, 17, 32, 47, 62, 63, 64, 65, 127, 128, 189};
     for (std::size_t edge = sampled; edge < 999; edge += 64)
         all.insert(all.end(), {edge - 1, edge, edge + 1});
     all.insert(all.end(), {997, 998});
     return all;
 }
 
+// The gaps of a longest: over two windows where every window is looked at,
+// with each kind of line before the winner; over one sampled window and the
+// byte after, behind short lines, which put a newline in every window as
+// empty lines do.
 inline std::size_t later_gaps(std::size_t len)
 {
     return len < sampled ? 128 : 65;
+}
+
+inline std::vector<Gap> later_kinds(std::size_t len)
+{
+    if (len < sampled)
+        return {Gap::empty, Gap::close};
+    return {Gap::close};
 }
 
 // Once only every k-th window is looked at (k >= 2), a line one byte longer

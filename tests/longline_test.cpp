@@ -435,9 +435,12 @@ class LaterWinners : public testing::TestWithParam<std::size_t> {};
 
 TEST_P(LaterWinners, AreFoundAtEveryOffset)
 {
+    if (block < 64)
+        GTEST_SKIP() << "a block of " << block
+                     << " bytes holds no window: lines go one at a time, as the other tables check";
     const std::size_t len = GetParam();
     bool file = true;  // and a pipe every other time
-    for (cases::Gap kind : {cases::Gap::empty, cases::Gap::close}) {
+    for (cases::Gap kind : cases::later_kinds(len)) {
         for (std::size_t gap = 0; gap < cases::later_gaps(len); ++gap) {
             std::string winner;
             const std::string input = cases::later_winner(len, gap, kind, winner);
