@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -548,12 +549,35 @@ Result run_counting_reads(const std::string& program, const std::string& input,
 
 namespace {
 
+// Waits for the program to end, or for the deadline, without a step: on a
+// descriptor for the process where the kernel gives one (Linux 5.3 on).
+// False where it cannot; then the caller polls.
+bool wait_on_pidfd(pid_t pid, Clock::time_point deadline)
+{
+#ifdef SYS_pidfd_open
+    const auto pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd < 0)
+        return false;
+    pollfd ended = {pidfd, POLLIN, 0};
+    while (poll(&ended, 1, left(deadline)) < 0)
+        if (errno != EINTR)
+            fail("poll");
+    close(pidfd);
+    return true;
+#else
+    (void)pid;
+    (void)deadline;
+    return false;
+#endif
+}
+
 // The program's wait status once it has ended, or -1 if the deadline came
-// first: then its process group is killed and reaped.  The wait polls, in
-// steps that grow from a tenth of a millisecond, as most programs here end
-// within a few.
+// first: then its process group is killed and reaped.  Without a pidfd the
+// wait polls, in steps that grow from a tenth of a millisecond, as most
+// programs here end within a few.
 int wait_until(pid_t pid, Clock::time_point deadline)
 {
+    const bool waited = wait_on_pidfd(pid, deadline);
     int wstatus = 0;
     auto step = std::chrono::microseconds(100);
     for (;;) {
@@ -562,7 +586,7 @@ int wait_until(pid_t pid, Clock::time_point deadline)
             return wstatus;
         if (done < 0 && errno != EINTR)
             fail("waitpid");
-        if (Clock::now() >= deadline)
+        if (waited || Clock::now() >= deadline)
             break;
         usleep(static_cast<useconds_t>(step.count()));
         step = std::min(2 * step, std::chrono::microseconds(10000));
