@@ -63,6 +63,9 @@ TEST(Greet, ReportsWriteFailures)
 // A file that takes only part of the line: what it took, and the error.
 TEST(Greet, ReportsAWriteCutShort)
 {
+    const std::string why = unlimitable();
+    if (!why.empty())
+        GTEST_SKIP() << why;
     Streams streams;
     streams.out_limit = 5;
     Result r = run(program, "", streams);

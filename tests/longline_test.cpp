@@ -314,6 +314,9 @@ TEST(Output, AFailedCloseIsAWriteError)
 // took, and the error; and one that takes all of it, with none.
 TEST(Output, AWriteCutShortIsAWriteError)
 {
+    const std::string why = unlimitable();
+    if (!why.empty())
+        GTEST_SKIP() << why;
     const std::string input = "short\n" + rep(1500, 'x') + "\nshort\n";
     for (long long limit : {0, 1, 512, 998, 999}) {
         Streams streams;

@@ -448,6 +448,13 @@ std::string unavailable(Input in)
     return "";
 }
 
+std::string unlimitable()
+{
+    if (std::getenv("LLVM_PROFILE_FILE") != nullptr)
+        return "a coverage build writes its profile at exit, which the limit would cut short";
+    return "";
+}
+
 std::string untraceable()
 {
     if (!emulator().empty())

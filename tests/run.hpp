@@ -45,6 +45,11 @@ struct Result {
 // temporary directory's file system), or "" when it can.
 std::string unavailable(Input in);
 
+// Why a limit on the size of the program's files cannot be tested here, or
+// "" when it can: a program built for coverage writes its profile at exit,
+// into a file that the limit would cut short.
+std::string unlimitable();
+
 // Why strace cannot follow the program here, or "" when it can.
 std::string untraceable();
 // strace fails with err (an errno value) every close of the file that is the
