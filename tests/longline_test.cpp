@@ -427,17 +427,24 @@ TEST_P(Boundaries, TheWinnerIsFoundAtEveryOffset)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Regimes, Boundaries, testing::ValuesIn(cases::regime_edges),
-                         [](const testing::TestParamInfo<std::size_t>& info) {
-                             return "longest_" + std::to_string(info.param);
-                         });
+std::string longest_name(const testing::TestParamInfo<std::size_t>& info)
+{
+    return "longest_" + std::to_string(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Regimes, Boundaries, testing::ValuesIn(cases::regime_edges), longest_name);
 
 // A winner one byte longer than the longest so far, at every offset against
 // the windows the search looks at after it, behind lines that cannot win.
+// Under an emulator its thousands of runs would take minutes, for passes
+// that are the same code on every host: the native builds run them with
+// every mask, and search_test checks each host's mask in process.
 class LaterWinners : public testing::TestWithParam<std::size_t> {};
 
 TEST_P(LaterWinners, AreFoundAtEveryOffset)
 {
+    if (emulated())
+        GTEST_SKIP() << "the passes are the same on every host, and native builds run this table";
     if (block < 64)
         GTEST_SKIP() << "a block of " << block
                      << " bytes holds no window: lines go one at a time, as the other tables check";
@@ -460,9 +467,7 @@ TEST_P(LaterWinners, AreFoundAtEveryOffset)
 }
 
 INSTANTIATE_TEST_SUITE_P(Regimes, LaterWinners, testing::ValuesIn(cases::later_lengths()),
-                         [](const testing::TestParamInfo<std::size_t>& info) {
-                             return "longest_" + std::to_string(info.param);
-                         });
+                         longest_name);
 
 // Lines longer than a window, each measured, until the rest of the block is
 // looked at window by window from the winner on: mid-block at every offset,

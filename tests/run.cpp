@@ -277,6 +277,8 @@ void end_holder()
     holder = -1;
 }
 
+const char zero_device[] = "/dev/zero";  // Input::zero
+
 // Gives the program its standard input; returns the descriptor the test keeps
 // open for it (-1 for none), and the pipe's write end in in_pipe[1].
 int plan_input(posix_spawn_file_actions_t& actions, const Streams& streams,
@@ -320,7 +322,7 @@ int plan_input(posix_spawn_file_actions_t& actions, const Streams& streams,
         in = proc_file(input);
         break;
     case Input::zero:
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/zero", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 0, zero_device, O_RDONLY, 0);
         break;
     }
     if (in >= 0)
@@ -455,9 +457,14 @@ std::string unlimitable()
     return "";
 }
 
+bool emulated()
+{
+    return !emulator().empty();
+}
+
 std::string untraceable()
 {
-    if (!emulator().empty())
+    if (emulated())
         return "strace cannot follow a program under an emulator";
     if (!on_path("strace"))
         return "strace is not installed";
@@ -523,7 +530,7 @@ Result run_with_failing_read(const std::string& program, const std::string& inpu
 {
     Streams streams;
     streams.in = in;
-    std::string name = "/dev/zero";
+    std::string name = zero_device;
     if (in != Input::zero) {
         close(named_temp_file(name));
         streams.in_path = name;
@@ -660,7 +667,7 @@ Result run(const std::string& program, const std::string& input, const Streams& 
         close(out_pipe[1]);
     if (in_pipe[0] >= 0)
         close(in_pipe[0]);
-    const int seconds = emulator().empty() ? deadline_seconds : 10 * deadline_seconds;
+    const int seconds = emulated() ? 10 * deadline_seconds : deadline_seconds;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
     bool late = false;
     result.input_cut = !pump(in_pipe[1], input, out_pipe[0], result.out, deadline, late);

@@ -50,6 +50,10 @@ std::string unavailable(Input in);
 // into a file that the limit would cut short.
 std::string unlimitable();
 
+// Whether the programs run under an emulator, as a build for another host's
+// do.
+bool emulated();
+
 // Why strace cannot follow the program here, or "" when it can.
 std::string untraceable();
 // strace fails with err (an errno value) every close of the file that is the
