@@ -55,6 +55,9 @@
 #if defined(LONGLINE_SSE2_ALWAYS) || defined(LONGLINE_SSE2_RUNTIME)
 #include <immintrin.h>
 #endif
+#ifdef LONGLINE_AVX2_RUNTIME
+#include <cpuid.h>
+#endif
 #ifdef LONGLINE_POSIX
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -146,15 +149,23 @@ static_assert(handover > 0, "a hand-over weighs at least one clean sample");
 
 // The instruction sets of a search chosen at run time, named once for the
 // attribute that builds its passes and for the check that the CPU has them.
-// The AVX2 passes count bits with BMI1's tzcnt and shift with BMI2's shrx.
+// The AVX2 passes count bits with BMI1's tzcnt and with lzcnt, which cpuid
+// flags on its own, and shift with BMI2's shrx.  Not every compiler's
+// __builtin_cpu_supports knows lzcnt, so cpuid's extended leaf tells.
 #define LONGLINE_NAME(set) #set
 #define LONGLINE_COMMA() ","
-#define LONGLINE_HAS(set) __builtin_cpu_supports(#set)
+#define LONGLINE_HAS(set) LONGLINE_HAS_##set
+#define LONGLINE_HAS_sse2 __builtin_cpu_supports("sse2")
+#define LONGLINE_HAS_avx2 __builtin_cpu_supports("avx2")
+#define LONGLINE_HAS_bmi __builtin_cpu_supports("bmi")
+#define LONGLINE_HAS_bmi2 __builtin_cpu_supports("bmi2")
+#define LONGLINE_HAS_lzcnt haslzcnt()
 #define LONGLINE_AND() &&
 #define LONGLINE_TARGET(sets) __attribute__((target(sets(LONGLINE_NAME, LONGLINE_COMMA))))
 #define LONGLINE_CPU_HAS(sets) (sets(LONGLINE_HAS, LONGLINE_AND))
 #define LONGLINE_SSE2_SETS(each, between) each(sse2)
-#define LONGLINE_AVX2_SETS(each, between) each(avx2) between() each(bmi) between() each(bmi2)
+#define LONGLINE_AVX2_SETS(each, between)                                                          \
+    each(avx2) between() each(bmi) between() each(bmi2) between() each(lzcnt)
 
 #ifdef LONGLINE_SSE2_RUNTIME
 #define LONGLINE_SSE2_TARGET LONGLINE_TARGET(LONGLINE_SSE2_SETS)
@@ -186,6 +197,12 @@ LONGLINE_TARGET(LONGLINE_AVX2_SETS) std::uint64_t avx2mask(const char* p)
     const auto highbits =
         static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, nl)));
     return static_cast<std::uint64_t>(highbits) << 32 | lowbits;
+}
+
+bool haslzcnt()
+{
+    unsigned r[4] = {};
+    return __get_cpuid(0x80000001, &r[0], &r[1], &r[2], &r[3]) != 0 && (r[2] & bit_LZCNT) != 0;
 }
 #endif
 
@@ -241,6 +258,26 @@ std::size_t after(std::uint64_t mask)
                      : 32 - static_cast<unsigned>(__builtin_clz(low));
 #endif
 }
+
+// Where a mask's CPU counts 64 for a mask without a bit, as tzcnt and lzcnt
+// do, reach needs no correction for a window without a newline: before is
+// the bytes ahead of its first newline and behind those after its last.
+template <Mask newlines> struct Counts {
+    static constexpr bool exact = false;
+};
+#ifdef LONGLINE_AVX2_RUNTIME
+template <> struct Counts<avx2mask> {
+    static constexpr bool exact = true;
+    LONGLINE_TARGET(LONGLINE_AVX2_SETS) static std::size_t before(std::uint64_t mask)
+    {
+        return _tzcnt_u64(mask);
+    }
+    LONGLINE_TARGET(LONGLINE_AVX2_SETS) static std::size_t behind(std::uint64_t mask)
+    {
+        return _lzcnt_u64(mask);
+    }
+};
+#endif
 
 // The shifts that, ANDed in turn, leave bit b of a mask set only where bits
 // b to b + n - 1 all were, for 1 <= n <= window - 1: each doubles the run a
@@ -318,11 +355,12 @@ template <Mask newlines> std::size_t scan(std::size_t p)
 }
 
 // From fits on, every window is looked at for the line that reaches into it,
-// and run counts its bytes before the window.  A window without a newline is
-// taken as if its top byte were one, so that no branch waits on whether it
-// holds one: the line is then undercounted by a byte, which misses it only
-// when run + window is exactly max, and then the next window, with run at
-// max, or the line pass at the block's end returns the same line's start.
+// and run counts its bytes before the window.  No branch waits on whether a
+// window holds a newline.  Where the counts are not exact, a window without
+// one is taken as if its top byte were one: the line is then undercounted by
+// a byte, which misses it only when run + window is exactly max, and then
+// the next window, with run at max, or the line pass at the block's end
+// returns the same line's start.
 template <Mask newlines> std::size_t reach(std::size_t p)
 {
     constexpr std::uint64_t last = std::uint64_t{1} << top;
@@ -330,12 +368,22 @@ template <Mask newlines> std::size_t reach(std::size_t p)
     std::size_t run = 0;
     for (; q + window <= filled; q += window) {
         const std::uint64_t mask = newlines(block + q);
-        if (run + lowbit(mask | last) >= max)
-            return q - run;
-        // run grows by the window where it holds no newline, else starts
-        // again after the last one, in arithmetic rather than a branch.
-        const std::size_t empty = 0 - static_cast<std::size_t>(mask == 0);
-        run = ((run + 1) & empty) + window - after(mask | 1);
+        if constexpr (Counts<newlines>::exact) {
+            // Exact counts: a window without a newline adds all 64 bytes to
+            // run, and behind is 64 only there, so its top bit keeps run.
+            if (run + Counts<newlines>::before(mask) >= max)
+                return q - run;
+            const std::size_t behind = Counts<newlines>::behind(mask);
+            run = behind + (run & (0 - (behind >> 6)));
+        }
+        else {
+            if (run + lowbit(mask | last) >= max)
+                return q - run;
+            // run grows by the window where it holds no newline, else starts
+            // again after the last one, in arithmetic rather than a branch.
+            const std::size_t empty = 0 - static_cast<std::size_t>(mask == 0);
+            run = ((run + 1) & empty) + window - after(mask | 1);
+        }
     }
     return bylines(q - run);
 }
