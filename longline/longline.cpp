@@ -334,6 +334,54 @@ std::size_t bylines(std::size_t p)
     }
 }
 
+// Where the vector unit holds four masks' runs, scan passes over four
+// windows a step, from q on; start is the start of the line that reaches
+// into q, and what comes back is the first window not passed over.  With
+// exact counts a window without a newline fails its line's check, so a
+// step has one branch, for the line reaching into each window and the runs
+// inside all four.  A step where anything may win is left to the pass a
+// window at a time, from the same state, which finds what wins.  Measured
+// with AVX2: 38 instructions a window become 22, and the time on files whose
+// longest line is 16 to 50 bytes 0.79 to 0.87 of what it was.
+template <Mask newlines> struct Batches {
+    static constexpr bool four = false;
+};
+#ifdef LONGLINE_AVX2_RUNTIME
+template <> struct Batches<avx2mask> {
+    static constexpr bool four = true;
+    LONGLINE_TARGET(LONGLINE_AVX2_SETS)
+    static std::size_t scan(std::size_t q, std::size_t& start, const Shifts shift)
+    {
+        using Exact = Counts<avx2mask>;
+        constexpr std::size_t step = 4 * window;
+        __m128i by[6];
+        for (unsigned k = 0; k < 6; ++k)
+            by[k] = _mm_cvtsi32_si128(static_cast<int>(shift[k]));
+        for (; q + step <= filled; q += step) {
+            std::uint64_t m[4];
+            for (unsigned i = 0; i < 4; ++i)
+                m[i] = avx2mask(block + q + window * i);
+            // The line from start into the first window, and from the last
+            // newline of each window into the next.
+            bool reaches = q - start + Exact::before(m[0]) >= max;
+            for (unsigned i = 1; i < 4; ++i)
+                reaches |= Exact::behind(m[i - 1]) + Exact::before(m[i]) >= max;
+            // The bytes that are not newlines, four windows in four lanes.
+            __m256i x =
+                _mm256_set_epi64x(static_cast<long long>(m[3]), static_cast<long long>(m[2]),
+                                  static_cast<long long>(m[1]), static_cast<long long>(m[0]));
+            x = _mm256_xor_si256(x, _mm256_set1_epi8(-1));
+            for (unsigned k = 0; k < 6; ++k)
+                x = _mm256_and_si256(x, _mm256_srl_epi64(x, by[k]));
+            if (reaches || _mm256_testz_si256(x, x) == 0)
+                break;
+            start = q + step - Exact::behind(m[3]);
+        }
+        return q;
+    }
+};
+#endif
+
 // Below fits, a winner may lie inside a window: every window is looked at,
 // for the line that reaches into it and for a run of max bytes without a
 // newline after one.
@@ -342,7 +390,10 @@ template <Mask newlines> std::size_t scan(std::size_t p)
     Shifts shift;
     shifts(max, shift);
     std::size_t start = p;  // of the line that reaches into the next window
-    for (std::size_t q = p; q + window <= filled; q += window) {
+    std::size_t q = p;
+    if constexpr (Batches<newlines>::four)
+        q = Batches<newlines>::scan(q, start, shift);
+    for (; q + window <= filled; q += window) {
         const std::uint64_t mask = newlines(block + q);
         if (__builtin_expect(mask == 0, 0) || q + lowbit(mask) - start >= max)
             return start;

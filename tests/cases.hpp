@@ -123,8 +123,10 @@ const std::size_t regime_edges[] = {62,  63,  64,  65,  126, 127, 128, 190,
 // that every window holds a newline.
 enum class Gap { empty, close };
 
-// From this longest on, only some windows are looked at.
+// From this longest on, only some windows are looked at; below fits, a
+// winner may lie inside one.
 constexpr std::size_t sampled = 191;
+constexpr std::size_t fits = 63;
 
 // Ties with a longest of len bytes that fill exactly n bytes, after one
 // shorter line for what is left.
@@ -146,7 +148,15 @@ inline std::string later_winner(std::size_t len, std::size_t gap, Gap kind, std:
     else
         short_lines(input, gap, 40);
     winner = rep(len, 'x') + "\n";
-    return input + winner + rep(len / 2, 's') + "\n\n";
+    input += winner;
+    // Where a line fits in a window, four more windows of lines that cannot
+    // win, so that the winner lies inside a whole step of four windows
+    // wherever it lands, and the pass at the input's end does not find it.
+    const std::size_t tail = input.size() + (len < fits ? 4 * 64 : 0);
+    do
+        input += rep(len / 2, 's') + "\n";
+    while (input.size() < tail);
+    return input + "\n";
 }
 
 // The longest lengths of the later winners: across every window looked at
@@ -162,12 +172,17 @@ inline std::vector<std::size_t> later_lengths()
     return all;
 }
 
-// The gaps of a longest: over two windows where every window is looked at,
-// with each kind of line before the winner; over one sampled window and the
-// byte after, behind short lines, which put a newline in every window as
-// empty lines do.
+// The gaps of a longest, with each kind of line before the winner: where a
+// line fits in a window, over four windows, as many as the search may take
+// in one step, so that the winner lands in each of them and across into the
+// next step; where only the line reaching in can win, over two windows; and
+// over one sampled window and the byte after, behind short lines, which put
+// a newline in every window as empty lines do.
+
 inline std::size_t later_gaps(std::size_t len)
 {
+    if (len < fits)
+        return 256;
     return len < sampled ? 128 : 65;
 }
 
