@@ -133,18 +133,17 @@ constexpr std::size_t sampling = 3 * window - 1;
 // Where lines are longer than a window, most windows sampled hold no newline,
 // and each such clean sample costs a look back for its line's start and a
 // memchr to the line's end: measured, about as much as reach spends on
-// costly windows, ten with SSE2's or AVX2's masks and three with the generic
-// vectors, whose mask takes three times the instructions.  So once handover
-// clean samples have come within fewer than handover * costly windows, the
-// rest of the block goes to reach.  The count starts again after each
-// handover clean samples, so that a stretch of long lines early in a block
-// does not decide for all of it.  A build setting, so that a test can reach
-// the hand-over in a small block.
+// costly windows, ten with any mask (with the generic vectors, three and ten
+// measured the same).  So once handover clean samples have come within fewer
+// than handover * costly windows, the rest of the block goes to reach.  The
+// count starts again after each handover clean samples, so that a stretch of
+// long lines early in a block does not decide for all of it.  A build
+// setting, so that a test can reach the hand-over in a small block.
 #ifndef LONGLINE_HANDOVER
 #define LONGLINE_HANDOVER 16
 #endif
 constexpr std::size_t handover = LONGLINE_HANDOVER;
-template <Mask newlines> constexpr std::size_t costly = 10;
+constexpr std::size_t costly = 10;
 static_assert(handover > 0, "a hand-over weighs at least one clean sample");
 
 // The instruction sets of a search chosen at run time, named once for the
@@ -209,27 +208,45 @@ bool haslzcnt()
 #ifdef LONGLINE_VECTORS_ALWAYS
 typedef unsigned char bytes16 __attribute__((vector_size(16)));
 
-// A compare sets every bit of each byte that is a newline; byte i keeps only
-// its bit i % 8, and a multiplication adds up eight bytes at a time into one
-// byte of mask, the same on a big-endian host.
-std::uint64_t vectormask(const char* p)
+// The sums of the byte pairs of a then b, in order: the 32 bytes halved.
+bytes16 pairs(bytes16 a, bytes16 b)
+{
+    return __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28,
+                                   30) +
+           __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+}
+
+// The 16 bytes at p, where a compare sets every bit of each newline; byte i
+// keeps only its bit i % 8.
+bytes16 marked(const char* p)
 {
     const bytes16 nl = {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
     const bytes16 bit = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
-    std::uint64_t mask = 0;
-    for (unsigned k = 0; k < window / 16; ++k) {
-        bytes16 v;
-        std::memcpy(&v, p + 16 * k, sizeof v);
-        const bytes16 found = static_cast<bytes16>(v == nl) & bit;
-        std::uint64_t half[2];
-        std::memcpy(half, &found, sizeof half);
-        for (unsigned h = 0; h < 2; ++h)
-            mask |= (half[h] * 0x0101010101010101 >> 56) << (16 * k + 8 * h);
-    }
+    bytes16 v;
+    std::memcpy(&v, p, sizeof v);
+    return static_cast<bytes16>(v == nl) & bit;
+}
+
+// Three rounds of pairs add up each eight marked bytes in a row into one
+// byte of the mask: the bits are distinct, so a sum is an or.  Shuffles and
+// adds are what every vector unit has; gathering the bits with a
+// multiplication, eight bytes at a time, took three times the instructions
+// on aarch64 and half as many again on x86-64.  Byte j of the sums holds
+// bits 8j to 8j + 7 of the mask, as a little-endian load reads them, so a
+// big-endian host swaps the bytes.
+std::uint64_t vectormask(const char* p)
+{
+    const bytes16 fours =
+        pairs(pairs(marked(p), marked(p + 16)), pairs(marked(p + 32), marked(p + 48)));
+    const bytes16 eights = pairs(fours, fours);
+    std::uint64_t mask;
+    std::memcpy(&mask, &eights, sizeof mask);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    mask = __builtin_bswap64(mask);
+#endif
     return mask;
 }
 
-template <> constexpr std::size_t costly<vectormask> = 3;
 #endif
 
 // The lowest set bit of a nonzero mask.  A 32-bit host takes the mask in
@@ -487,7 +504,7 @@ template <Mask newlines> std::size_t hop(std::size_t p)
         start = past(nl);
         q = start;
         if (++clean == handover) {
-            if (start - weighed < handover * costly<newlines> * window)
+            if (start - weighed < handover * costly * window)
                 return reach<newlines>(start);
             clean = 0;
             weighed = start;
