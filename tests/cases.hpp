@@ -257,6 +257,32 @@ inline std::vector<Placed> handover_cases(std::size_t block, std::size_t handove
     return all;
 }
 
+// A winner one byte longer than a longest that fits in a window, starting
+// at distances before a block's end: inside the last steps of four windows,
+// the windows after them, the bytes after the last whole window, and across
+// the end.  Ties with the longest come before and after it.  Where the
+// block is too small for a step of windows, there are none.
+inline std::vector<Placed> scan_block_end_cases(std::size_t block)
+{
+    std::vector<Placed> all;
+    if (block < 1024)
+        return all;
+    for (std::size_t len : {16, 47, 62}) {
+        for (std::size_t distance : {1,  2,   15,  16,  17,  46,  47,  48,  61,  62,  63,  64,
+                                     65, 127, 128, 129, 191, 192, 193, 255, 256, 257, 319, 320}) {
+            Placed h;
+            h.input = rep(len - 1, 'w') + "\n";
+            ties(h.input, block - distance - h.input.size(), len);
+            h.at = h.input.size();
+            h.winner = rep(len, 'x') + "\n";
+            h.input += h.winner;
+            ties(h.input, 300, len);
+            all.push_back(h);
+        }
+    }
+    return all;
+}
+
 // A winner that starts in the last windows of a block, after short lines
 // whose windows all hold newlines, so that no window the search samples lies
 // whole inside it before the block ends: short lines, then the longest line

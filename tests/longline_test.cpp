@@ -496,6 +496,19 @@ TEST(Boundaries, TheWinnerAcrossABlocksEndIsFound)
     }
 }
 
+// Where every window is looked at, a winner at a block's end, in the last
+// steps of windows and after them, and across into the next block.
+TEST(Boundaries, TheWinnerBelowAWindowAtABlocksEndIsFound)
+{
+    for (const cases::Placed& h : cases::scan_block_end_cases(block)) {
+        ASSERT_EQ(model(h.input), h.winner) << "the case itself is wrong";
+        Result r = run(program, h.input);
+        ASSERT_EQ(r.out, h.winner) << "longest " << h.winner.size() - 1 << ", winner at " << h.at
+                                   << " of a block of " << block;
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+}
+
 // A winner whose start is found by looking back from a window inside it.
 TEST(Boundaries, TheStartOfALineFoundBehindAWindowIsExact)
 {
