@@ -238,7 +238,9 @@ int holding = -1;
 // a file of /proc, open for reading; the shell is left in holder.
 int proc_file(const std::string& input)
 {
-    std::vector<std::string> words = {"sh", "-c", "read x"};
+    // The shell says it runs before its command line is read: until its exec
+    // is done, which may be after posix_spawn returns, the file is empty.
+    std::vector<std::string> words = {"sh", "-c", "echo; read x"};
     for (std::size_t p = 0; p < input.size(); p += 100000)
         words.push_back(input.substr(p, 100000));
     std::vector<char*> argv(words.size() + 1, nullptr);
@@ -246,19 +248,29 @@ int proc_file(const std::string& input)
         return w.data();
     });
     int wait[2];
-    if (pipe2(wait, O_CLOEXEC) < 0)
+    int ready[2];
+    if (pipe2(wait, O_CLOEXEC) < 0 || pipe2(ready, O_CLOEXEC) < 0)
         fail("pipe");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, wait[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, ready[1], 1);
     const int rc = posix_spawn(&holder, "/bin/sh", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(wait[0]);
+    close(ready[1]);
     if (rc != 0) {
         errno = rc;
         fail("posix_spawn /bin/sh");
     }
     holding = wait[1];
+    char said;
+    ssize_t got;
+    while ((got = read(ready[0], &said, 1)) < 0 && errno == EINTR) {
+    }
+    close(ready[0]);
+    if (got != 1)
+        fail("the shell holding the input did not start");
     const std::string name = "/proc/" + std::to_string(holder) + "/cmdline";
     const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
