@@ -18,8 +18,8 @@ int failed()
 int main()
 {
     // A buffer of its own spares stdio an allocation and a terminal check at
-    // start-up (measured: 1.02-1.04 x /bin/true with it, 1.05-1.06 without);
-    // the line leaves at the flush below, or at once with some C libraries.
+    // start-up; the line leaves at the flush below, or at once with some C
+    // libraries.
     static char buffer[BUFSIZ];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 

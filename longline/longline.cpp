@@ -42,16 +42,6 @@
 #define LONGLINE_POSIX 1
 #endif
 
-// clang-format off
-#if defined(LONGLINE_SSE2_ALWAYS) + defined(LONGLINE_SSE2_RUNTIME) + \
-    defined(LONGLINE_VECTORS_ALWAYS) > 1
-#error "one newline search at most is compiled in"
-#endif
-// clang-format on
-#if defined(LONGLINE_AVX2_RUNTIME) && !defined(LONGLINE_SSE2_ALWAYS)
-#error "AVX2 is chosen at run time only where SSE2 is always there"
-#endif
-
 #if defined(LONGLINE_SSE2_ALWAYS) || defined(LONGLINE_SSE2_RUNTIME)
 #include <immintrin.h>
 #endif
@@ -84,8 +74,8 @@ std::size_t max;         // its length; 0 until a line has been read
 
 // Input arrives through a fixed block, so that stdio is called once a block
 // instead of once a byte.  A block of whole pages is aligned to the page, as
-// a descriptor opened with O_DIRECT needs; a smaller one is not, so that the
-// address sanitizer guards its end.
+// a descriptor opened with O_DIRECT needs; any other has 16-byte alignment
+// alone, so that the address sanitizer guards its end closely.
 static_assert(LONGLINE_BLOCK > 0, "a block holds at least one byte");
 alignas(LONGLINE_BLOCK % 4096 == 0 ? 4096 : 16) char block[LONGLINE_BLOCK];
 std::size_t pos;     // the next byte of block to be taken
@@ -99,7 +89,9 @@ bool ended()
     return std::feof(stdin) || std::ferror(stdin);
 }
 
-// Refill the block; false at end of input or on a read error.
+// Refill the block; false when no byte came.  A read that fails after some
+// bytes still returns true, with readerr set; the next call, which asks
+// stdin no more, returns false.
 bool refill()
 {
     if (ended())
@@ -126,7 +118,8 @@ static_assert(window == 8 * sizeof(std::uint64_t), "a mask has a bit for each by
 // From sampling on, only some windows are looked at: a line that may win
 // has max bytes or more before its newline, and any max bytes in a row hold
 // k = (max + 1) / window - 1 whole windows of a grid, so one of every k-th.
-// Below it k is 1: sampling would look at every window as reach does, and
+// Below sampling k is at most 1 (0 from fits to 126, and no window at all
+// below fits): sampling would look at every window, as reach does, and
 // measure besides every line that holds a window without a newline.
 constexpr std::size_t sampling = 3 * window - 1;
 
@@ -565,9 +558,10 @@ LONGLINE_TARGET(LONGLINE_AVX2_SETS) __attribute__((flatten)) std::size_t skipavx
 
 using Pass = std::size_t (*)(std::size_t);
 
-// The search this build and this CPU run, chosen once.  A CPU without AVX2,
-// or without the SSE2 of a 32-bit x86, runs only under the tests' emulated
-// CPUs here.
+// The search this build and this CPU run, chosen once.  With a run-time
+// choice, the passes built for AVX2 on x86-64, or for SSE2 on 32-bit x86,
+// where the CPU has their sets, else SSE2's passes or memchr line by line;
+// without one, the search compiled in.
 Pass choose()
 {
 #if defined(LONGLINE_AVX2_RUNTIME)

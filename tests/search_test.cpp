@@ -39,11 +39,10 @@ const char* lacks_sse2()
 #ifdef LONGLINE_AVX2_RUNTIME
 const char* lacks_avx2()
 {
-    return LONGLINE_CPU_HAS(LONGLINE_AVX2_SETS) ? nullptr : "this CPU lacks AVX2, BMI1 or BMI2";
+    return LONGLINE_CPU_HAS(LONGLINE_AVX2_SETS) ? nullptr
+                                                : "this CPU lacks AVX2, BMI1, BMI2 or LZCNT";
 }
 #endif
-
-using Pass = std::size_t (*)(std::size_t);
 
 struct Search {
     const char* name;
