@@ -487,7 +487,10 @@ TEST(Boundaries, TheWinnerIsFoundWhereTheHandOverStarts)
 // which only the pass at the block's end finds.
 TEST(Boundaries, TheWinnerAcrossABlocksEndIsFound)
 {
-    for (const cases::Placed& h : cases::block_end_cases(block)) {
+    const std::vector<cases::Placed> all = cases::block_end_cases(block);
+    if (all.empty())
+        GTEST_SKIP() << "a block of " << block << " bytes is too small for a sampled grid in it";
+    for (const cases::Placed& h : all) {
         ASSERT_EQ(model(h.input), h.winner) << "the case itself is wrong";
         Result r = run(program, h.input);
         ASSERT_EQ(r.out, h.winner) << "longest " << h.winner.size() - 1 << ", winner at " << h.at
@@ -500,7 +503,10 @@ TEST(Boundaries, TheWinnerAcrossABlocksEndIsFound)
 // steps of windows and after them, and across into the next block.
 TEST(Boundaries, TheWinnerBelowAWindowAtABlocksEndIsFound)
 {
-    for (const cases::Placed& h : cases::scan_block_end_cases(block)) {
+    const std::vector<cases::Placed> all = cases::scan_block_end_cases(block);
+    if (all.empty())
+        GTEST_SKIP() << "a block of " << block << " bytes holds too few steps of four windows";
+    for (const cases::Placed& h : all) {
         ASSERT_EQ(model(h.input), h.winner) << "the case itself is wrong";
         Result r = run(program, h.input);
         ASSERT_EQ(r.out, h.winner) << "longest " << h.winner.size() - 1 << ", winner at " << h.at
