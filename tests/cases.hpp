@@ -178,7 +178,6 @@ inline std::vector<std::size_t> later_lengths()
 // next step; where only the line reaching in can win, over two windows; and
 // over one sampled window and the byte after, behind short lines, which put
 // a newline in every window as empty lines do.
-
 inline std::size_t later_gaps(std::size_t len)
 {
     if (len < fits)

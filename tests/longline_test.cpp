@@ -469,18 +469,24 @@ TEST_P(LaterWinners, AreFoundAtEveryOffset)
 INSTANTIATE_TEST_SUITE_P(Regimes, LaterWinners, testing::ValuesIn(cases::later_lengths()),
                          longest_name);
 
+// Each winner placed in its input is what the program writes.
+void expect_placed(const std::vector<cases::Placed>& all)
+{
+    for (const cases::Placed& h : all) {
+        ASSERT_EQ(model(h.input), h.winner) << "the case itself is wrong";
+        Result r = run(program, h.input);
+        ASSERT_EQ(r.out, h.winner) << "longest " << h.winner.size() - 1 << ", winner at " << h.at
+                                   << " of a block of " << block << ", standard error: " << r.err;
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+}
+
 // Lines longer than a window, each measured, until the rest of the block is
 // looked at window by window from the winner on: mid-block at every offset,
 // and near the end of a block, across which the winner goes on.
 TEST(Boundaries, TheWinnerIsFoundWhereTheHandOverStarts)
 {
-    for (const cases::Placed& h : cases::handover_cases(block, PROGRAM_HANDOVER)) {
-        ASSERT_EQ(model(h.input), h.winner) << "the case itself is wrong";
-        Result r = run(program, h.input);
-        ASSERT_EQ(r.out, h.winner) << "longest " << h.winner.size() - 1 << ", winner at " << h.at
-                                   << ", standard error: " << r.err;
-        ASSERT_EQ(r.status, 0) << r.err;
-    }
+    expect_placed(cases::handover_cases(block, PROGRAM_HANDOVER));
 }
 
 // A winner that the block's end cuts before any window sampled inside it,
@@ -490,13 +496,7 @@ TEST(Boundaries, TheWinnerAcrossABlocksEndIsFound)
     const std::vector<cases::Placed> all = cases::block_end_cases(block);
     if (all.empty())
         GTEST_SKIP() << "a block of " << block << " bytes is too small for a sampled grid in it";
-    for (const cases::Placed& h : all) {
-        ASSERT_EQ(model(h.input), h.winner) << "the case itself is wrong";
-        Result r = run(program, h.input);
-        ASSERT_EQ(r.out, h.winner) << "longest " << h.winner.size() - 1 << ", winner at " << h.at
-                                   << " of a block of " << block;
-        ASSERT_EQ(r.status, 0) << r.err;
-    }
+    expect_placed(all);
 }
 
 // Where every window is looked at, a winner at a block's end, in the last
@@ -506,13 +506,7 @@ TEST(Boundaries, TheWinnerBelowAWindowAtABlocksEndIsFound)
     const std::vector<cases::Placed> all = cases::scan_block_end_cases(block);
     if (all.empty())
         GTEST_SKIP() << "a block of " << block << " bytes holds too few steps of four windows";
-    for (const cases::Placed& h : all) {
-        ASSERT_EQ(model(h.input), h.winner) << "the case itself is wrong";
-        Result r = run(program, h.input);
-        ASSERT_EQ(r.out, h.winner) << "longest " << h.winner.size() - 1 << ", winner at " << h.at
-                                   << " of a block of " << block;
-        ASSERT_EQ(r.status, 0) << r.err;
-    }
+    expect_placed(all);
 }
 
 // A winner whose start is found by looking back from a window inside it.
