@@ -13,27 +13,31 @@
 
 // What each host is built with.  A newline search is compiled in and always
 // used, chosen at run time where the CPU has it, or left out.  Where none is
-// used, memchr passes line by line; the C library tunes it to the CPU.
+// used, memchr passes line by line; the C library tunes it to the CPU.  The
+// build chooses among three with LONGLINE_SEARCH_BASELINE (no run-time
+// choice: what the target always has) and LONGLINE_SEARCH_PORTABLE (no x86
+// code either); without them the CPU chooses at run time.
 //
 //   host                                   SSE2      AVX2      vectors
 //   x86-64                                 always    run time  -
-//   x86-64, LONGLINE_NO_DISPATCH           always    -         -
+//   x86-64, LONGLINE_SEARCH_BASELINE       always    -         -
 //   32-bit x86 built for SSE2              always    -         -
 //   32-bit x86 not built for SSE2 (i686)   run time  -         -
-//   i686, LONGLINE_NO_DISPATCH             -         -         -
-//   LONGLINE_PORTABLE with SSE2, and any
-//     host with NEON, AltiVec or z13's     -         -         always
+//   i686, LONGLINE_SEARCH_BASELINE         -         -         -
+//   LONGLINE_SEARCH_PORTABLE with SSE2,
+//     and any host with NEON, AltiVec or
+//     z13's vectors                        -         -         always
 //   any other                              -         -         -
 //
 // SSE2 compares 16 bytes at once and AVX2 32.  "vectors" are the compiler's
 // generic vectors.  What runs is chosen once, at start.  A POSIX host also
 // skips the end of a regular file and widens a pipe.
-#if !defined(LONGLINE_PORTABLE) && defined(__SSE2__)
+#if !defined(LONGLINE_SEARCH_PORTABLE) && defined(__SSE2__)
 #define LONGLINE_SSE2_ALWAYS 1
-#if defined(__x86_64__) && !defined(LONGLINE_NO_DISPATCH)
+#if defined(__x86_64__) && !defined(LONGLINE_SEARCH_BASELINE)
 #define LONGLINE_AVX2_RUNTIME 1
 #endif
-#elif !defined(LONGLINE_PORTABLE) && defined(__i386__) && !defined(LONGLINE_NO_DISPATCH)
+#elif !defined(LONGLINE_SEARCH_PORTABLE) && defined(__i386__) && !defined(LONGLINE_SEARCH_BASELINE)
 #define LONGLINE_SSE2_RUNTIME 1
 #elif defined(__SSE2__) || defined(__ARM_NEON) || defined(__ALTIVEC__) || defined(__VX__)
 #define LONGLINE_VECTORS_ALWAYS 1
@@ -55,9 +59,10 @@
 #endif
 
 // The bytes read at a time; a build setting, so that tests can make blocks
-// small enough for every input to cross them.
+// small enough for every input to cross them.  The build reads its default
+// from this line.
 #ifndef LONGLINE_BLOCK
-#define LONGLINE_BLOCK (1 << 18)
+#define LONGLINE_BLOCK 262144
 #endif
 
 namespace {
@@ -122,6 +127,12 @@ static_assert(window == 8 * sizeof(std::uint64_t), "a mask has a bit for each by
 // below fits): sampling would look at every window, as reach does, and
 // measure besides every line that holds a window without a newline.
 constexpr std::size_t sampling = 3 * window - 1;
+
+// The bytes from one window of that grid to the next: k windows.
+constexpr std::size_t stride(std::size_t longest)
+{
+    return ((longest + 1) / window - 1) * window;
+}
 
 // Where lines are longer than a window, most windows sampled hold no newline,
 // and each such clean sample costs a look back for its line's start and a
@@ -495,8 +506,8 @@ template <Mask newlines> std::size_t lastline(std::size_t from, std::size_t stop
 // in a memchr forward to each measured line's end; looking back, it takes 7.
 template <Mask newlines> std::size_t hop(std::size_t p)
 {
-    const std::size_t stride = ((max + 1) / window - 1) * window;
-    assert(stride >= 2 * window);  // else reach serves
+    const std::size_t step = stride(max);
+    assert(step >= 2 * window);  // else reach serves
     std::size_t start = p;         // of a line; every line from p to it is short
     std::size_t q = p;             // the grid starts at a line's start
     std::size_t clean = 0;         // clean samples since the last weighing
@@ -505,7 +516,7 @@ template <Mask newlines> std::size_t hop(std::size_t p)
         const std::uint64_t mask = newlines(block + q);
         if (mask != 0) {
             start = q + after(mask);
-            q += stride;
+            q += step;
             continue;
         }
         const std::size_t b = linestart<newlines>(q, start);

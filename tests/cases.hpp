@@ -4,6 +4,8 @@
 // search in process.
 #pragma once
 
+#include "program.hpp"
+
 #include <algorithm>
 #include <cstddef>
 #include <string>
@@ -106,12 +108,33 @@ inline std::vector<Edge> edge_cases(std::size_t len)
     return all;
 }
 
+// From this longest on, only some windows are looked at; below fits, a
+// winner may lie inside one.
+const std::size_t sampled = built::sampling();
+const std::size_t fits = built::fits();
+
+// The longest lines from sampling on where the sampled windows move a
+// further window apart.
+inline std::vector<std::size_t> stride_edges()
+{
+    std::vector<std::size_t> all;
+    for (std::size_t len = sampled + 1; len < 999; ++len)
+        if (built::stride(len) > built::stride(len - 1))
+            all.push_back(len);
+    return all;
+}
+
 // The longest lines at the edges of the search's regimes: below a window,
 // every window is looked at; up to three, the line reaching into each; from
-// there on only some windows, more apart as the longest grows (a further
-// window apart from 255 on).
-const std::size_t regime_edges[] = {62,  63,  64,  65,  126, 127, 128, 190,
-                                    191, 192, 254, 255, 256, 997, 998, 999};
+// there on only some windows, more apart as the longest grows (the first
+// edge where they move a further window apart too); and at a piece.
+inline std::vector<std::size_t> regime_edges()
+{
+    const std::size_t apart = stride_edges().at(0);
+    return {fits - 1,    fits,         fits + 1,  fits + 2,  2 * fits,  2 * fits + 1,
+            2 * fits + 2, sampled - 1, sampled,   sampled + 1, apart - 1, apart,
+            apart + 1,   997,          998,       999};
+}
 
 // A later winner, one byte longer than the longest line of len bytes (the
 // newline counted) that opens the input, after gap bytes of lines that cannot
@@ -122,11 +145,6 @@ const std::size_t regime_edges[] = {62,  63,  64,  65,  126, 127, 128, 190,
 // the ties end at every offset too), else short lines under 40 bytes, so
 // that every window holds a newline.
 enum class Gap { empty, close };
-
-// From this longest on, only some windows are looked at; below fits, a
-// winner may lie inside one.
-constexpr std::size_t sampled = 191;
-constexpr std::size_t fits = 63;
 
 // Ties with a longest of len bytes that fill exactly n bytes, after one
 // shorter line for what is left.
@@ -165,8 +183,11 @@ inline std::string later_winner(std::size_t len, std::size_t gap, Gap kind, std:
 // window, and a byte either side.
 inline std::vector<std::size_t> later_lengths()
 {
-    std::vector<std::size_t> all = {1, 2, 3, 8, 16, 17, 32, 47, 62, 63, 64, 65, 127, 128, 189};
-    for (std::size_t edge = sampled; edge < 999; edge += 64)
+    std::vector<std::size_t> all = {1,        2,        3,        8,           16,
+                                    17,       32,       47,       fits - 1,    fits,
+                                    fits + 1, fits + 2, 2 * fits + 1, 2 * fits + 2, sampled - 2};
+    all.insert(all.end(), {sampled - 1, sampled, sampled + 1});
+    for (std::size_t edge : stride_edges())
         all.insert(all.end(), {edge - 1, edge, edge + 1});
     all.insert(all.end(), {997, 998});
     return all;
@@ -199,13 +220,16 @@ inline std::vector<Gap> later_kinds(std::size_t len)
 // right after the first line, back bytes from the next line's start.
 inline std::string look_back_case(std::size_t len, std::size_t back, std::string& winner)
 {
-    const std::size_t stride = ((len + 1) / 64 - 1) * 64;
-    std::string input = rep(len - 1, 'w') + "\n" + rep(stride - back, '\n');
+    std::string input = rep(len - 1, 'w') + "\n" + rep(built::stride(len) - back, '\n');
     winner = rep(len, 'x') + "\n";
     return input + winner + "short\n";
 }
 
-const std::size_t look_back_lengths[] = {191, 192, 255, 256, 500, 997};
+inline std::vector<std::size_t> look_back_lengths()
+{
+    const std::size_t apart = stride_edges().at(0);
+    return {sampled, sampled + 1, apart, apart + 1, 500, 997};
+}
 const std::size_t look_back_distances[] = {1, 2, 32, 63};
 
 // An input, the line it must give, and where that line starts.
@@ -294,7 +318,7 @@ inline std::vector<Placed> block_end_cases(std::size_t block)
 {
     std::vector<Placed> all;
     for (std::size_t len : {191, 256}) {
-        const std::size_t stride = ((len + 1) / 64 - 1) * 64;
+        const std::size_t stride = built::stride(len);
         if (block < 4 * stride + 2 * len)
             continue;
         for (std::size_t distance : {1, 2, 32, 63}) {   // from that window to the end

@@ -14,9 +14,7 @@
 #include <cstdint>
 #include <string>
 
-#define main longline_main
-#include "longline.cpp"
-#undef main
+#include "program.cpp"  // longline.cpp itself, its main renamed
 
 namespace {
 

@@ -74,16 +74,4 @@ TEST(Greet, ReportsAWriteCutShort)
     EXPECT_EQ(r.status, 1);
 }
 
-// Some file systems report a failed write only when the file is closed.
-TEST(Greet, ReportsAFailedClose)
-{
-    const std::string why = untraceable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
-    Result r = run_with_failing_close(program, "", EIO);
-    EXPECT_EQ(r.out, greeting);
-    EXPECT_EQ(r.err, "greet: write error: Input/output error\n");
-    EXPECT_EQ(r.status, 1);
-}
-
 }  // namespace

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "run.hpp"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -216,16 +218,22 @@ int direct_file(const std::string& input)
     return direct;
 }
 
-// The emulator that runs the programs of a build for another host, its words
-// separated by spaces.  Empty for a native build.
+// The emulator that runs the programs under test, its words separated by
+// spaces: TEST_EMULATOR from the environment, with which a test preset runs
+// a build's programs on an emulated CPU, else that of a build for another
+// host.  Empty for a native run.
 std::vector<std::string> emulator()
 {
+    const char* given = std::getenv("TEST_EMULATOR");
+#ifdef BUILD_EMULATOR
+    const char* built = BUILD_EMULATOR;
+#else
+    const char* built = "";
+#endif
     std::vector<std::string> words;
-#ifdef TEST_EMULATOR
-    for (std::string& w : split(TEST_EMULATOR, ' '))
+    for (std::string& w : split(given != nullptr && *given != '\0' ? given : built, ' '))
         if (!w.empty())
             words.push_back(std::move(w));
-#endif
     return words;
 }
 
@@ -441,6 +449,23 @@ bool on_path(const std::string& name)
     }
     return false;
 }
+
+// Every test skips, and says why, where the emulator it would run the
+// programs under is missing.
+class EmulatorPresent : public testing::Environment {
+  public:
+    void SetUp() override
+    {
+        const std::vector<std::string> words = emulator();
+        if (words.empty())
+            return;
+        const std::string& name = words[0];
+        if (name.find('/') == std::string::npos ? !on_path(name) : access(name.c_str(), X_OK) != 0)
+            GTEST_SKIP() << words[0] << ", the emulator the programs run under, is not installed";
+    }
+};
+testing::Environment* const emulator_check =
+    testing::AddGlobalTestEnvironment(new EmulatorPresent);
 
 }  // namespace
 

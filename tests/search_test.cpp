@@ -15,9 +15,7 @@
 #include <string>
 #include <vector>
 
-#define main longline_main
-#include "longline.cpp"
-#undef main
+#include "program.cpp"  // longline.cpp itself, with its constants for the cases
 
 namespace {
 
@@ -175,13 +173,13 @@ class Passes : public Searches {};
 TEST_P(Passes, StopAtTheFirstLineThatMayWin)
 {
     const Search& search = GetParam();
-    for (std::size_t len : cases::regime_edges) {
+    for (std::size_t len : cases::regime_edges()) {
         if (len >= piece)
             continue;  // nothing is passed over once a piece is the longest
         for (const cases::Edge& e : cases::edge_cases(len))
             ASSERT_NO_FATAL_FAILURE(expect_the_model(search.pass, e.input, len)) << e.where;
     }
-    for (std::size_t len : cases::look_back_lengths) {
+    for (std::size_t len : cases::look_back_lengths()) {
         for (std::size_t back : cases::look_back_distances) {
             std::string winner;
             const std::string input = cases::look_back_case(len, back, winner);

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+// longline.cpp compiled in, with its main renamed, to give the tests its
+// constants as the program's build has them.
+
+#define main longline_main
+#include "longline.cpp"
+#undef main
+
+#include "program.hpp"
+
+namespace built {
+
+#ifdef PROGRAM_PATH
+const char* path()
+{
+    return PROGRAM_PATH;
+}
+#endif
+
+std::size_t block()
+{
+    return sizeof ::block;
+}
+
+std::size_t handover()
+{
+    return ::handover;
+}
+
+std::size_t fits()
+{
+    return ::fits;
+}
+
+std::size_t sampling()
+{
+    return ::sampling;
+}
+
+std::size_t stride(std::size_t longest)
+{
+    return ::stride(longest);
+}
+
+}  // namespace built

@@ -1,0 +1,23 @@
+# SPDX-License-Identifier: MIT
+# That a build's longline holds an instruction of its search, or holds none:
+#   cmake -DFOR=x86_64 -DWANT=holds|lacks -DPATTERN=REGEX -DPROCESSOR=P
+#         -DOBJDUMP=objdump -DPROGRAM=longline -P search.cmake
+# A build for another processor than FOR skips: its search is another.
+if(NOT PROCESSOR STREQUAL FOR)
+  message("SKIPPED: the check is for ${FOR}, and this build is for ${PROCESSOR}")
+  return()
+endif()
+if(NOT OBJDUMP)
+  message(FATAL_ERROR "this build found no objdump")
+endif()
+execute_process(COMMAND ${OBJDUMP} -d ${PROGRAM} OUTPUT_VARIABLE disassembly RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "${OBJDUMP} -d ${PROGRAM} failed: ${failed}")
+endif()
+string(REGEX MATCH "[^\n]*${PATTERN}[^\n]*" found "${disassembly}")
+if(WANT STREQUAL "holds" AND NOT found)
+  message(FATAL_ERROR "${PROGRAM} holds no ${PATTERN}, as its search should")
+elseif(WANT STREQUAL "lacks" AND found)
+  message(FATAL_ERROR "${PROGRAM} holds ${PATTERN}, which its search should not:\n${found}")
+endif()
+message("${PROGRAM} ${WANT} ${PATTERN}, as it should\n${found}")
