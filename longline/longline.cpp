@@ -508,10 +508,10 @@ template <Mask newlines> std::size_t hop(std::size_t p)
 {
     const std::size_t step = stride(max);
     assert(step >= 2 * window);  // else reach serves
-    std::size_t start = p;         // of a line; every line from p to it is short
-    std::size_t q = p;             // the grid starts at a line's start
-    std::size_t clean = 0;         // clean samples since the last weighing
-    std::size_t weighed = p;       // where that was
+    std::size_t start = p;       // of a line; every line from p to it is short
+    std::size_t q = p;           // the grid starts at a line's start
+    std::size_t clean = 0;       // clean samples since the last weighing
+    std::size_t weighed = p;     // where that was
     while (q + window <= filled) {
         const std::uint64_t mask = newlines(block + q);
         if (mask != 0) {

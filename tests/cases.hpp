@@ -131,9 +131,9 @@ inline std::vector<std::size_t> stride_edges()
 inline std::vector<std::size_t> regime_edges()
 {
     const std::size_t apart = stride_edges().at(0);
-    return {fits - 1,    fits,         fits + 1,  fits + 2,  2 * fits,  2 * fits + 1,
-            2 * fits + 2, sampled - 1, sampled,   sampled + 1, apart - 1, apart,
-            apart + 1,   997,          998,       999};
+    return {fits - 1,     fits,        fits + 1, fits + 2,    2 * fits,  2 * fits + 1,
+            2 * fits + 2, sampled - 1, sampled,  sampled + 1, apart - 1, apart,
+            apart + 1,    997,         998,      999};
 }
 
 // A later winner, one byte longer than the longest line of len bytes (the
@@ -183,9 +183,9 @@ inline std::string later_winner(std::size_t len, std::size_t gap, Gap kind, std:
 // window, and a byte either side.
 inline std::vector<std::size_t> later_lengths()
 {
-    std::vector<std::size_t> all = {1,        2,        3,        8,           16,
-                                    17,       32,       47,       fits - 1,    fits,
-                                    fits + 1, fits + 2, 2 * fits + 1, 2 * fits + 2, sampled - 2};
+    std::vector<std::size_t> all = {
+        1,        2,    3,        8,        16,           17,           32,         47,
+        fits - 1, fits, fits + 1, fits + 2, 2 * fits + 1, 2 * fits + 2, sampled - 2};
     all.insert(all.end(), {sampled - 1, sampled, sampled + 1});
     for (std::size_t edge : stride_edges())
         all.insert(all.end(), {edge - 1, edge, edge + 1});

@@ -7,11 +7,11 @@
 
 namespace built {
 
-const char* path();                        // the program built with these constants
-std::size_t block();                       // the bytes it reads at a time
-std::size_t handover();                    // clean samples before a hand-over
-std::size_t fits();                        // the longest line inside a window
-std::size_t sampling();                    // the longest from which windows are sampled
-std::size_t stride(std::size_t longest);   // the bytes between two sampled windows
+const char* path();                       // the program built with these constants
+std::size_t block();                      // the bytes it reads at a time
+std::size_t handover();                   // clean samples before a hand-over
+std::size_t fits();                       // the longest line inside a window
+std::size_t sampling();                   // the longest from which windows are sampled
+std::size_t stride(std::size_t longest);  // the bytes between two sampled windows
 
 }  // namespace built

@@ -464,8 +464,7 @@ class EmulatorPresent : public testing::Environment {
             GTEST_SKIP() << words[0] << ", the emulator the programs run under, is not installed";
     }
 };
-testing::Environment* const emulator_check =
-    testing::AddGlobalTestEnvironment(new EmulatorPresent);
+testing::Environment* const emulator_check = testing::AddGlobalTestEnvironment(new EmulatorPresent);
 
 }  // namespace
 
