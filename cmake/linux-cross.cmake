@@ -1,15 +1,14 @@
 # SPDX-License-Identifier: MIT
 # Cross-build for another Linux host with Debian's cross compilers:
-#   cmake -S . -B build-s390x -DCMAKE_TOOLCHAIN_FILE=cmake/linux-cross.cmake \
-#         -DCROSS_TRIPLE=s390x-linux-gnu
-# CROSS_TRIPLE is s390x-linux-gnu (big-endian), powerpc64le-linux-gnu,
-# aarch64-linux-gnu, arm-linux-gnueabihf (32-bit ARM), riscv64-linux-gnu or
-# i686-linux-gnu (32-bit x86, no SSE2). The tests run the programs under
-# qemu-user where it is installed; i686 programs run on an x86-64 kernel as
-# they are.
+#   cmake -S . -B build-HOST -DCMAKE_TOOLCHAIN_FILE=cmake/linux-cross.cmake \
+#         -DCROSS_TRIPLE=TRIPLE
+# CROSS_TRIPLE is Debian's name of the host, as each host's preset in
+# CMakePresets.json gives it; the compiler is TRIPLE-g++.  The tests run the
+# programs under qemu-user where it is installed; 32-bit x86 programs run
+# on an x86-64 kernel as they are.
 set(CROSS_TRIPLE "" CACHE STRING "Debian's name of the host to build for")
 if(NOT CROSS_TRIPLE)
-  message(FATAL_ERROR "Give the host to build for: -DCROSS_TRIPLE=s390x-linux-gnu, say")
+  message(FATAL_ERROR "Give the host to build for: -DCROSS_TRIPLE=TRIPLE, as the presets do")
 endif()
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES CROSS_TRIPLE)
 
