@@ -464,6 +464,9 @@ class EmulatorPresent : public testing::Environment {
             GTEST_SKIP() << words[0] << ", the emulator the programs run under, is not installed";
     }
 };
+// Registered before main, the one place that gtest_main leaves; a failed
+// allocation there ends the test program, as it should.
+// NOLINTNEXTLINE(cert-err58-cpp)
 testing::Environment* const emulator_check = testing::AddGlobalTestEnvironment(new EmulatorPresent);
 
 }  // namespace
