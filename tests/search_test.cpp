@@ -8,10 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -222,4 +226,52 @@ TEST_P(Passes, FindTheWinnerThatTheBlockCuts)
 
 INSTANTIATE_TEST_SUITE_P(InProcess, Passes, testing::ValuesIn(searches), name_of);
 
+// Where TEST_EMULATOR names an emulated CPU, as the presets that run a
+// build's programs on one do, this program runs itself again under it, so
+// that the search is called on that CPU too; where the emulator cannot be
+// started, every test skips and says why.
+const char* missing_emulator = nullptr;
+
+void run_under_emulator(char** argv)
+{
+    const char* given = std::getenv("TEST_EMULATOR");
+    if (given == nullptr || *given == '\0')
+        return;
+    std::vector<std::string> words;
+    std::istringstream in(given);
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    char self[4096] = {};  // this program's own file, not the emulator's after the exec
+    if (readlink("/proc/self/exe", self, sizeof self - 1) < 0)
+        return;
+    words.emplace_back(self);
+    for (char** a = argv + 1; *a != nullptr; ++a)
+        words.emplace_back(*a);
+    std::vector<char*> args;
+    for (std::string& w : words)
+        args.push_back(w.data());
+    args.push_back(nullptr);
+    unsetenv("TEST_EMULATOR");
+    execvp(args[0], args.data());
+    missing_emulator = given;
+}
+
+class EmulatorStarted : public testing::Environment {
+  public:
+    void SetUp() override
+    {
+        if (missing_emulator != nullptr)
+            GTEST_SKIP() << missing_emulator
+                         << ": the emulator the programs run under, is not installed";
+    }
+};
+
 }  // namespace
+
+int main(int argc, char** argv)
+{
+    run_under_emulator(argv);
+    testing::InitGoogleTest(&argc, argv);
+    testing::AddGlobalTestEnvironment(new EmulatorStarted);
+    return RUN_ALL_TESTS();
+}
