@@ -218,22 +218,18 @@ int direct_file(const std::string& input)
     return direct;
 }
 
-// The emulator that runs the programs under test, its words separated by
-// spaces: TEST_EMULATOR from the environment, with which a test preset runs
-// a build's programs on an emulated CPU, else that of a build for another
-// host.  Empty for a native run.
+// The emulator that runs the programs under test: the one TEST_EMULATOR
+// names, else that of a build for another host, its words separated by
+// spaces.  Empty for a native run.
 std::vector<std::string> emulator()
 {
-    const char* given = std::getenv("TEST_EMULATOR");
+    std::vector<std::string> words = given_emulator();
 #ifdef BUILD_EMULATOR
-    const char* built = BUILD_EMULATOR;
-#else
-    const char* built = "";
+    if (words.empty())
+        for (std::string& w : split(BUILD_EMULATOR, ' '))
+            if (!w.empty())
+                words.push_back(std::move(w));
 #endif
-    std::vector<std::string> words;
-    for (std::string& w : split(given != nullptr && *given != '\0' ? given : built, ' '))
-        if (!w.empty())
-            words.push_back(std::move(w));
     return words;
 }
 
@@ -457,10 +453,7 @@ class EmulatorPresent : public testing::Environment {
     void SetUp() override
     {
         const std::vector<std::string> words = emulator();
-        if (words.empty())
-            return;
-        const std::string& name = words[0];
-        if (name.find('/') == std::string::npos ? !on_path(name) : access(name.c_str(), X_OK) != 0)
+        if (!words.empty() && !installed(words[0]))
             GTEST_SKIP() << words[0] << ", the emulator the programs run under, is not installed";
     }
 };
@@ -470,6 +463,21 @@ class EmulatorPresent : public testing::Environment {
 testing::Environment* const emulator_check = testing::AddGlobalTestEnvironment(new EmulatorPresent);
 
 }  // namespace
+
+std::vector<std::string> given_emulator()
+{
+    const char* given = std::getenv("TEST_EMULATOR");
+    std::vector<std::string> words;
+    for (std::string& w : split(given != nullptr ? given : "", ' '))
+        if (!w.empty())
+            words.push_back(std::move(w));
+    return words;
+}
+
+bool installed(const std::string& name)
+{
+    return name.find('/') == std::string::npos ? on_path(name) : access(name.c_str(), X_OK) == 0;
+}
 
 std::string program_under_test(const char* variable, const char* built)
 {

@@ -54,6 +54,15 @@ std::string unlimitable();
 // do.
 bool emulated();
 
+// The words of the emulator that TEST_EMULATOR names, with which a test
+// preset runs a build's programs on an emulated CPU; empty where it names
+// none.  Every test skips, and says why, where that emulator is missing.
+std::vector<std::string> given_emulator();
+
+// Whether a program can be started by that name: found on PATH, or, with a
+// slash in it, where it says.
+bool installed(const std::string& name);
+
 // Why strace cannot follow the program here, or "" when it can.
 std::string untraceable();
 // strace fails with err (an errno value) every close of the file that is the

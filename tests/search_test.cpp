@@ -5,6 +5,7 @@
 // the choice the CPU makes, and only as far as their block lets them.
 
 #include "cases.hpp"
+#include "run.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -228,22 +229,18 @@ INSTANTIATE_TEST_SUITE_P(InProcess, Passes, testing::ValuesIn(searches), name_of
 
 // Where TEST_EMULATOR names an emulated CPU, as the presets that run a
 // build's programs on one do, this program runs itself again under it, so
-// that the search is called on that CPU too; where the emulator cannot be
-// started, every test skips and says why.
-const char* missing_emulator = nullptr;
-
+// that the search is called on that CPU too.  Where that emulator is
+// missing it runs on, and the runner's check skips every test.
 void run_under_emulator(char** argv)
 {
-    const char* given = std::getenv("TEST_EMULATOR");
-    if (given == nullptr || *given == '\0')
+    std::vector<std::string> words = given_emulator();
+    if (words.empty() || !installed(words[0]))
         return;
-    std::vector<std::string> words;
-    std::istringstream in(given);
-    for (std::string w; in >> w;)
-        words.push_back(w);
     char self[4096] = {};  // this program's own file, not the emulator's after the exec
-    if (readlink("/proc/self/exe", self, sizeof self - 1) < 0)
-        return;
+    if (readlink("/proc/self/exe", self, sizeof self - 1) < 0) {
+        std::perror("search_test: /proc/self/exe");
+        std::exit(1);
+    }
     words.emplace_back(self);
     for (char** a = argv + 1; *a != nullptr; ++a)
         words.emplace_back(*a);
@@ -253,18 +250,9 @@ void run_under_emulator(char** argv)
     args.push_back(nullptr);
     unsetenv("TEST_EMULATOR");
     execvp(args[0], args.data());
-    missing_emulator = given;
+    std::perror(("search_test: " + words[0]).c_str());
+    std::exit(1);
 }
-
-class EmulatorStarted : public testing::Environment {
-  public:
-    void SetUp() override
-    {
-        if (missing_emulator != nullptr)
-            GTEST_SKIP() << missing_emulator
-                         << ": the emulator the programs run under, is not installed";
-    }
-};
 
 }  // namespace
 
@@ -272,6 +260,5 @@ int main(int argc, char** argv)
 {
     run_under_emulator(argv);
     testing::InitGoogleTest(&argc, argv);
-    testing::AddGlobalTestEnvironment(new EmulatorStarted);
     return RUN_ALL_TESTS();
 }
