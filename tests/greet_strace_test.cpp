@@ -2,6 +2,7 @@
 // greet's cases that need strace, which fails its close on purpose; where
 // strace cannot follow the program, they skip and say why.
 
+#include "greet.hpp"
 #include "run.hpp"
 
 #include <gtest/gtest.h>
@@ -10,9 +11,6 @@
 #include <string>
 
 namespace {
-
-const std::string program = program_under_test("GREET_TEST_PROGRAM", PROGRAM_PATH);
-const std::string greeting = "hello, World!\n";
 
 // Some file systems report a failed write only when the file is closed.
 TEST(Greet, ReportsAFailedClose)

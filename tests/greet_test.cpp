@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // greet as a user meets it: one fixed line, and failures that are told.
 
+#include "greet.hpp"
 #include "run.hpp"
 
 #include <gtest/gtest.h>
@@ -11,9 +12,6 @@
 #include <vector>
 
 namespace {
-
-const std::string program = program_under_test("GREET_TEST_PROGRAM", PROGRAM_PATH);
-const std::string greeting = "hello, World!\n";
 
 // The line and nothing else, whatever the arguments, into a file or a pipe,
 // and the input, which is never read, left where it was.
