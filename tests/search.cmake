@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # That a build's longline holds an instruction of its search, or holds none:
 #   cmake -DFOR=x86_64 -DWANT=holds|lacks -DPATTERN=REGEX -DPROCESSOR=P
-#         -DOBJDUMP=objdump -DPROGRAM=longline -P search.cmake
+#         -DOBJDUMP=objdump -DPROGRAM=longline.cpp.o -P search.cmake
 # A build for another processor than FOR skips: its search is another.
 if(NOT PROCESSOR STREQUAL FOR)
   message("SKIPPED: the check is for ${FOR}, and this build is for ${PROCESSOR}")
