@@ -140,10 +140,13 @@ TEST_P(QuietStreams, ThatDoNotFailAreNoFailure)
 }
 
 // Many short lines, so that reading takes several blocks and ends short.
+// Made by doubling: every test program start makes it, which a loop of
+// 100000 appends made slow under an emulator.
 const std::string lines_then_longest = [] {
-    std::string s;
-    for (int i = 0; i < 100000; ++i)
-        s += "abcd\n";
+    std::string s = "abcd\n";
+    while (s.size() < 100000 * 5)
+        s += s;
+    s.resize(100000 * 5);
     return s + "longest\n" + rep(100, '\n');
 }();
 
