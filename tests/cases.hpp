@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,12 @@ struct Placed {
     std::size_t at;
 };
 
+// A placed case, made when it is run.  The tables near a block's end hold
+// hundreds of inputs each as large as a block; held all at once, they made
+// each program start of the test under qemu-user slow, as the emulator
+// copies the test's memory for every program it starts.
+using Make = std::function<Placed()>;
+
 // Where lines longer than a window come often, the search measures each and,
 // after handover of them, looks at every window from the next line on: a
 // longest line of len bytes, then handover lines of 100 bytes, each measured
@@ -266,16 +273,19 @@ inline Placed handover_case(std::size_t len, std::size_t before, std::size_t han
 // ends in the block's last windows or in the line pass, and the winner
 // crosses into the next block.  Where the block is too small to hold a
 // hand-over, the cases are only cases.
-inline std::vector<Placed> handover_cases(std::size_t block, std::size_t handover)
+inline std::vector<Make> handover_cases(std::size_t block, std::size_t handover)
 {
-    std::vector<Placed> all;
+    std::vector<Make> all;
     for (std::size_t len : {191, 256}) {
         const std::size_t lead = len + handover * 100;  // from the longest to the winner
         for (std::size_t offset = 0; offset < 128; ++offset)
-            all.push_back(handover_case(len, 256 + offset, handover));
+            all.push_back([=] {
+                return handover_case(len, 256 + offset, handover);
+            });
         for (std::size_t end = 0; end < 200 && end + lead <= block; ++end)
-            all.push_back(
-                handover_case(len, block - end - lead, handover));  // winner at block - end
+            all.push_back([=] {  // the winner at block - end
+                return handover_case(len, block - end - lead, handover);
+            });
     }
     return all;
 }
@@ -285,22 +295,24 @@ inline std::vector<Placed> handover_cases(std::size_t block, std::size_t handove
 // the windows after them, the bytes after the last whole window, and across
 // the end.  Ties with the longest come before and after it.  Where the
 // block is too small for a step of windows, there are none.
-inline std::vector<Placed> scan_block_end_cases(std::size_t block)
+inline std::vector<Make> scan_block_end_cases(std::size_t block)
 {
-    std::vector<Placed> all;
+    std::vector<Make> all;
     if (block < 1024)
         return all;
     for (std::size_t len : {16, 47, 62}) {
         for (std::size_t distance : {1,  2,   15,  16,  17,  46,  47,  48,  61,  62,  63,  64,
                                      65, 127, 128, 129, 191, 192, 193, 255, 256, 257, 319, 320}) {
-            Placed h;
-            h.input = rep(len - 1, 'w') + "\n";
-            ties(h.input, block - distance - h.input.size(), len);
-            h.at = h.input.size();
-            h.winner = rep(len, 'x') + "\n";
-            h.input += h.winner;
-            ties(h.input, 300, len);
-            all.push_back(h);
+            all.push_back([=] {
+                Placed h;
+                h.input = rep(len - 1, 'w') + "\n";
+                ties(h.input, block - distance - h.input.size(), len);
+                h.at = h.input.size();
+                h.winner = rep(len, 'x') + "\n";
+                h.input += h.winner;
+                ties(h.input, 300, len);
+                return h;
+            });
         }
     }
     return all;
@@ -314,9 +326,9 @@ inline std::vector<Placed> scan_block_end_cases(std::size_t block)
 // block's end, then short lines and the winner, which starts after the grid
 // window before that one and runs past the block's end.  Where the block is
 // too small for that, there are none.
-inline std::vector<Placed> block_end_cases(std::size_t block)
+inline std::vector<Make> block_end_cases(std::size_t block)
 {
-    std::vector<Placed> all;
+    std::vector<Make> all;
     for (std::size_t len : {191, 256}) {
         const std::size_t stride = built::stride(len);
         if (block < 4 * stride + 2 * len)
@@ -325,15 +337,17 @@ inline std::vector<Placed> block_end_cases(std::size_t block)
             const std::size_t grid = block - distance;  // where that window starts
             for (std::size_t back : {std::size_t{1}, std::size_t{2}, std::size_t{33}, stride - 2,
                                      stride - 1}) {  // the winner's start before it
-                Placed h;
-                short_lines(h.input, (grid - len) % stride + stride, 40);
-                h.input += rep(len - 1, 'w') + "\n";
-                short_lines(h.input, grid - back - h.input.size(), 40);
-                h.at = h.input.size();
-                h.winner = rep(len, 'x') + "\n";
-                h.input += h.winner;
-                short_lines(h.input, 300, 40);
-                all.push_back(h);
+                all.push_back([=] {
+                    Placed h;
+                    short_lines(h.input, (grid - len) % stride + stride, 40);
+                    h.input += rep(len - 1, 'w') + "\n";
+                    short_lines(h.input, grid - back - h.input.size(), 40);
+                    h.at = h.input.size();
+                    h.winner = rep(len, 'x') + "\n";
+                    h.input += h.winner;
+                    short_lines(h.input, 300, 40);
+                    return h;
+                });
             }
         }
     }

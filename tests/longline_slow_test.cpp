@@ -162,9 +162,10 @@ INSTANTIATE_TEST_SUITE_P(Regimes, LaterWinners, testing::ValuesIn(cases::later_l
                          longest_name);
 
 // Each winner placed in its input is what the program writes.
-void expect_placed(const std::vector<cases::Placed>& all)
+void expect_placed(const std::vector<cases::Make>& all)
 {
-    for (const cases::Placed& h : all) {
+    for (const cases::Make& make : all) {
+        const cases::Placed h = make();
         ASSERT_EQ(model(h.input), h.winner) << "the case itself is wrong";
         Result r = run(program, h.input);
         ASSERT_EQ(r.out, h.winner) << "longest " << h.winner.size() - 1 << ", winner at " << h.at
@@ -185,7 +186,7 @@ TEST(Boundaries, TheWinnerIsFoundWhereTheHandOverStarts)
 // which only the pass at the block's end finds.
 TEST(Boundaries, TheWinnerAcrossABlocksEndIsFound)
 {
-    const std::vector<cases::Placed> all = cases::block_end_cases(block);
+    const std::vector<cases::Make> all = cases::block_end_cases(block);
     if (all.empty())
         GTEST_SKIP() << "a block of " << block << " bytes is too small for a sampled grid in it";
     expect_placed(all);
@@ -195,7 +196,7 @@ TEST(Boundaries, TheWinnerAcrossABlocksEndIsFound)
 // steps of windows and after them, and across into the next block.
 TEST(Boundaries, TheWinnerBelowAWindowAtABlocksEndIsFound)
 {
-    const std::vector<cases::Placed> all = cases::scan_block_end_cases(block);
+    const std::vector<cases::Make> all = cases::scan_block_end_cases(block);
     if (all.empty())
         GTEST_SKIP() << "a block of " << block << " bytes holds too few steps of four windows";
     expect_placed(all);

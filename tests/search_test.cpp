@@ -198,7 +198,8 @@ TEST_P(Passes, StopAtTheFirstLineThatMayWin)
 TEST_P(Passes, FindTheWinnerWhereTheHandOverStarts)
 {
     const Search& search = GetParam();
-    for (const cases::Placed& h : cases::handover_cases(sizeof block, handover)) {
+    for (const cases::Make& make : cases::handover_cases(sizeof block, handover)) {
+        const cases::Placed h = make();
         if (h.input.size() > sizeof block && h.at + h.winner.size() <= sizeof block)
             continue;  // all of it in the block, or the winner across its end
         const std::size_t len = h.winner.size() - 1;
@@ -216,7 +217,8 @@ TEST_P(Passes, FindTheWinnerWhereTheHandOverStarts)
 TEST_P(Passes, FindTheWinnerThatTheBlockCuts)
 {
     const Search& search = GetParam();
-    for (const cases::Placed& h : cases::block_end_cases(sizeof block)) {
+    for (const cases::Make& make : cases::block_end_cases(sizeof block)) {
+        const cases::Placed h = make();
         const std::size_t len = h.winner.size() - 1;
         filled = sizeof block;
         std::memcpy(block, h.input.data(), filled);
