@@ -84,18 +84,28 @@ TEST(StandardInput, EndsAtAFailedRead)
 }
 
 // Some file systems report a failed write only when the file is closed, and
-// a close that fails after the whole line went out is a failure all the
-// same, whatever the reason it gives.
+// a close that fails is a failure all the same, whatever the reason it
+// gives, after the whole line went out or after nothing did.
 TEST(StandardOutput, AFailedCloseIsAWriteError)
 {
     const std::string why = untraceable();
     if (!why.empty())
         GTEST_SKIP() << why;
-    for (int err : {EIO, EBADF}) {
-        Result r = run_with_failing_close(program, "a\nbb\n", err);
-        EXPECT_EQ(r.out, "bb\n");
-        EXPECT_EQ(r.err, std::string("longline: write error: ") + std::strerror(err) + "\n");
-        EXPECT_EQ(r.status, 1) << std::strerror(err);
+    // With nothing written, only a standard output that was never open is
+    // no failure, and its close fails with EBADF.
+    struct Case {
+        const char* input;
+        const char* out;
+        int err;
+    };
+    for (const Case& c : {Case{"a\nbb\n", "bb\n", EIO}, Case{"a\nbb\n", "bb\n", EBADF},
+                          Case{"", "", EIO}, Case{"", "", ENOSPC}, Case{"", "", EINTR}}) {
+        Result r = run_with_failing_close(program, c.input, c.err);
+        const std::string what = std::string(std::strerror(c.err)) + ", input \"" + c.input + '"';
+        EXPECT_EQ(r.out, c.out) << what;
+        EXPECT_EQ(r.err, std::string("longline: write error: ") + std::strerror(c.err) + "\n")
+            << what;
+        EXPECT_EQ(r.status, 1) << what;
     }
 }
 
