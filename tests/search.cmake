@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
-# That a build's longline holds an instruction of its search, or holds none:
+# That a build's longline holds an instruction of its search, or holds none,
+# in the object compiled from longline.cpp:
 #   cmake -DFOR=x86_64 -DWANT=holds|lacks -DPATTERN=REGEX -DPROCESSOR=P
-#         -DOBJDUMP=objdump -DPROGRAM=longline.cpp.o -P search.cmake
+#         -DOBJDUMP=objdump -DOBJECT=longline.cpp.o -P search.cmake
 # A build for another processor than FOR skips: its search is another.
 if(NOT PROCESSOR STREQUAL FOR)
   message("SKIPPED: the check is for ${FOR}, and this build is for ${PROCESSOR}")
@@ -10,14 +11,14 @@ endif()
 if(NOT OBJDUMP)
   message(FATAL_ERROR "this build found no objdump")
 endif()
-execute_process(COMMAND ${OBJDUMP} -d ${PROGRAM} OUTPUT_VARIABLE disassembly RESULT_VARIABLE failed)
+execute_process(COMMAND ${OBJDUMP} -d ${OBJECT} OUTPUT_VARIABLE disassembly RESULT_VARIABLE failed)
 if(failed)
-  message(FATAL_ERROR "${OBJDUMP} -d ${PROGRAM} failed: ${failed}")
+  message(FATAL_ERROR "${OBJDUMP} -d ${OBJECT} failed: ${failed}")
 endif()
 string(REGEX MATCH "[^\n]*${PATTERN}[^\n]*" found "${disassembly}")
 if(WANT STREQUAL "holds" AND NOT found)
-  message(FATAL_ERROR "${PROGRAM} holds no ${PATTERN}, as its search should")
+  message(FATAL_ERROR "${OBJECT} holds no ${PATTERN}, as its search should")
 elseif(WANT STREQUAL "lacks" AND found)
-  message(FATAL_ERROR "${PROGRAM} holds ${PATTERN}, which its search should not:\n${found}")
+  message(FATAL_ERROR "${OBJECT} holds ${PATTERN}, which its search should not:\n${found}")
 endif()
-message("${PROGRAM} ${WANT} ${PATTERN}, as it should\n${found}")
+message("${OBJECT} ${WANT} ${PATTERN}, as it should\n${found}")
