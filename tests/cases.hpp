@@ -137,14 +137,15 @@ inline std::vector<std::size_t> regime_edges()
             apart + 1,    997,         998,      999};
 }
 
-// A later winner, one byte longer than the longest line of len bytes (the
-// newline counted) that opens the input, after gap bytes of lines that cannot
-// win, so that it starts at every offset against the windows, or the grid of
-// sampled windows, that begin right after the longest.  The lines before it
-// are empty lines, or the longest lines that cannot spoil that grid: ties
-// with the longest below sampling's start (one shorter line first, so that
-// the ties end at every offset too), else short lines under 40 bytes, so
-// that every window holds a newline.
+// A later winner, longer than the longest line of len bytes (the newline
+// counted) that opens the input, after gap bytes of lines that cannot win, so
+// that it starts at every offset against the windows, or the grid of sampled
+// windows, that begin right after the longest.
+//
+// The lines before it are empty lines, or the longest lines that cannot
+// spoil that grid: ties with the longest below sampling's start (one shorter
+// line first, so that the ties end at every offset too), else short lines
+// under 40 bytes, so that every window holds a newline.
 enum class Gap { empty, close };
 
 // Ties with a longest of len bytes that fill exactly n bytes, after one
@@ -157,7 +158,9 @@ inline void ties(std::string& input, std::size_t n, std::size_t len)
         input += rep(len - 1, 't') + "\n";
 }
 
-inline std::string later_winner(std::size_t len, std::size_t gap, Gap kind, std::string& winner)
+// The winner is longer bytes longer than the longest.
+inline std::string later_winner(std::size_t len, std::size_t gap, Gap kind, std::size_t longer,
+                                std::string& winner)
 {
     std::string input = rep(len - 1, 'w') + "\n";
     if (kind == Gap::empty)
@@ -166,7 +169,7 @@ inline std::string later_winner(std::size_t len, std::size_t gap, Gap kind, std:
         ties(input, gap, len);
     else
         short_lines(input, gap, 40);
-    winner = rep(len, 'x') + "\n";
+    winner = rep(len + longer - 1, 'x') + "\n";
     input += winner;
     // Where a line fits in a window, four more windows of lines that cannot
     // win, so that the winner lies inside a whole step of four windows
@@ -194,17 +197,33 @@ inline std::vector<std::size_t> later_lengths()
     return all;
 }
 
+// How much longer than the longest the winner is: a byte; and where a line
+// fits in a window, also two windows and a byte, so that wherever it starts
+// it holds a whole window without a newline, whose count of bytes before its
+// first newline some CPUs leave undefined.
+inline std::vector<std::size_t> later_longer(std::size_t len)
+{
+    if (len < fits)
+        return {1, 2 * 64 + 1};
+    return {1};
+}
+
 // The gaps of a longest, with each kind of line before the winner: where a
 // line fits in a window, over four windows, as many as the search may take
 // in one step, so that the winner lands in each of them and across into the
 // next step; where only the line reaching in can win, over two windows; and
 // over one sampled window and the byte after, behind short lines, which put
-// a newline in every window as empty lines do.
-inline std::size_t later_gaps(std::size_t len)
+// a newline in every window as empty lines do.  Every gap, or where each run
+// costs more (under an emulator) those that start the winner at the first
+// two bytes and the last of a window.
+inline std::vector<std::size_t> later_gaps(std::size_t len, bool every)
 {
-    if (len < fits)
-        return 256;
-    return len < sampled ? 128 : 65;
+    const std::size_t span = len < fits ? 256 : len < sampled ? 128 : 65;
+    std::vector<std::size_t> all;
+    for (std::size_t gap = 0; gap < span; ++gap)
+        if (every || gap % 64 <= 1 || gap % 64 == 63)
+            all.push_back(gap);
+    return all;
 }
 
 inline std::vector<Gap> later_kinds(std::size_t len)

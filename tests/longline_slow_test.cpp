@@ -126,34 +126,37 @@ std::string longest_name(const testing::TestParamInfo<std::size_t>& info)
 
 INSTANTIATE_TEST_SUITE_P(Regimes, Edges, testing::ValuesIn(cases::regime_edges()), longest_name);
 
-// A winner one byte longer than the longest so far, at every offset against
-// the windows the search looks at after it, behind lines that cannot win.
-// Under an emulator its thousands of runs would take minutes, for passes
-// that are the same code on every host: the native builds run them with
-// every mask, and search_test checks each host's mask in process.
+// A winner longer than the longest so far, at every offset against the
+// windows the search looks at after it, behind lines that cannot win.  Under
+// an emulator, where each run costs ten times as much, and for the winners
+// that hold a window without a newline, at the edges of each window alone:
+// there the CPU's own counts and masks decide, and the rest of the passes
+// are the same code on every host, which the native builds run at every
+// offset.
 class LaterWinners : public testing::TestWithParam<std::size_t> {};
 
 TEST_P(LaterWinners, AreFoundAtEveryOffset)
 {
-    if (emulated())
-        GTEST_SKIP() << "the passes are the same on every host, and native builds run this table";
     if (block < 64)
         GTEST_SKIP() << "a block of " << block
                      << " bytes holds no window: lines go one at a time, as the other tables check";
     const std::size_t len = GetParam();
     bool file = true;  // and a pipe every other time
     for (cases::Gap kind : cases::later_kinds(len)) {
-        for (std::size_t gap = 0; gap < cases::later_gaps(len); ++gap) {
-            std::string winner;
-            const std::string input = cases::later_winner(len, gap, kind, winner);
-            ASSERT_EQ(model(input), winner) << "the case itself is wrong";
-            Streams streams;
-            streams.in = file ? Input::file : Input::pipe;
-            file = !file;
-            Result r = run(program, input, streams);
-            ASSERT_EQ(r.out, winner) << "longest " << len << ", gap " << gap << " of "
-                                     << (kind == cases::Gap::empty ? "empty" : "close") << " lines";
-            ASSERT_EQ(r.status, 0) << r.err;
+        for (std::size_t longer : cases::later_longer(len)) {
+            for (std::size_t gap : cases::later_gaps(len, longer == 1 && !emulated())) {
+                std::string winner;
+                const std::string input = cases::later_winner(len, gap, kind, longer, winner);
+                ASSERT_EQ(model(input), winner) << "the case itself is wrong";
+                Streams streams;
+                streams.in = file ? Input::file : Input::pipe;
+                file = !file;
+                Result r = run(program, input, streams);
+                ASSERT_EQ(r.out, winner)
+                    << "longest " << len << ", winner " << longer << " longer, gap " << gap
+                    << " of " << (kind == cases::Gap::empty ? "empty" : "close") << " lines";
+                ASSERT_EQ(r.status, 0) << r.err;
+            }
         }
     }
 }
