@@ -660,6 +660,19 @@ void copy()
     std::memcpy(longest, line, max + 1);
 }
 
+// Read standard input to its end, keeping the first of its longest lines.
+void readall()
+{
+    max = 0;
+    std::size_t len;
+    while ((len = getline()) > 0) {
+        if (len > max) {
+            max = len;
+            copy();
+        }
+    }
+}
+
 // A wider pipe lets its writer run further ahead.  Where the call is missing
 // or refused, or standard input is no pipe, nothing changes.
 void widenpipe()
@@ -699,14 +712,7 @@ int main()
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     widenpipe();
     search = choose();
-    max = 0;
-    std::size_t len;
-    while ((len = getline()) > 0) {
-        if (len > max) {
-            max = len;
-            copy();
-        }
-    }
+    readall();
 
     // The longest line read so far is written even after a read error.
     int status = 0;

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // libFuzzer on longline's own code: each input becomes standard input, a file,
 // read 256 bytes at a time by the program's main, and what it writes must be
-// what the plain model says.  Build with -DLONGLINE_FUZZ=ON and clang; run as
+// what the plain model says.  Then every other search the build holds, where
+// this CPU has it, reads the same input and must keep the same line.  Build
+// with -DLONGLINE_FUZZ=ON and clang; run as
 //
 //   build/tests/longline_fuzz CORPUS tests/fuzz-seeds -max_total_time=60
 //
-// A wrong output prints the input, both outputs, and stops.
+// A wrong line prints the input, what it should be and what came, and stops.
 
 #include "cases.hpp"
 
@@ -15,6 +17,7 @@
 #include <string>
 
 #include "program.cpp"  // longline.cpp itself, its main renamed
+#include "searches.hpp"
 
 namespace {
 
@@ -31,9 +34,9 @@ void show(const char* what, const std::string& s)
     std::fprintf(stderr, "\"\n");
 }
 
-[[noreturn]] void fail(const char* why, const std::string& input, const std::string& out)
+[[noreturn]] void fail(const std::string& why, const std::string& input, const std::string& out)
 {
-    std::fprintf(stderr, "longline_fuzz: %s\n", why);
+    std::fprintf(stderr, "longline_fuzz: %s\n", why.c_str());
     show("input", input);
     show("expected", cases::model(input));
     show("written", out);
@@ -79,11 +82,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int status = longline_main();
     const std::string got = written();
 
+    const std::string expected = cases::model(input);
     if (status != 0)
         fail("the exit status is not 0", input, got);
-    if (got != cases::model(input))
+    if (got != expected)
         fail("the output is not the first of the longest lines", input, got);
     if (lseek(STDIN_FILENO, 0, SEEK_CUR) != static_cast<off_t>(size))
         fail("standard input is not left at its end", input, got);
+
+    // main has chosen one search; each of the others reads the input again.
+    for (const Search& s : searches) {
+        if (s.pass == skip || s.missing() != nullptr)
+            continue;
+        if (lseek(STDIN_FILENO, 0, SEEK_SET) != 0)
+            std::abort();
+        std::clearerr(stdin);
+        pos = filled = 0;
+        readerr = 0;
+        search = s.pass;
+        readall();
+        const std::string kept(longest, max);
+        if (readerr != 0 || kept != expected)
+            fail(std::string("the search ") + s.name + " keeps another line", input, kept);
+    }
     return 0;
 }

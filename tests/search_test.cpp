@@ -21,38 +21,9 @@
 #include <vector>
 
 #include "program.cpp"  // longline.cpp itself, with its constants for the cases
+#include "searches.hpp"
 
 namespace {
-
-// Why this CPU cannot run a search, or nullptr where it can.
-using Missing = const char* (*)();
-
-const char* runs_anywhere()
-{
-    return nullptr;
-}
-
-#ifdef LONGLINE_SSE2_RUNTIME
-const char* lacks_sse2()
-{
-    return LONGLINE_CPU_HAS(LONGLINE_SSE2_SETS) ? nullptr : "this CPU has no SSE2";
-}
-#endif
-
-#ifdef LONGLINE_AVX2_RUNTIME
-const char* lacks_avx2()
-{
-    return LONGLINE_CPU_HAS(LONGLINE_AVX2_SETS) ? nullptr
-                                                : "this CPU lacks AVX2, BMI1, BMI2 or LZCNT";
-}
-#endif
-
-struct Search {
-    const char* name;
-    Missing missing;
-    Mask mask;  // its newline mask; nullptr for memchr alone
-    Pass pass;  // from a position on, for the current max
-};
 
 class Searches : public testing::TestWithParam<Search> {
   protected:
@@ -68,25 +39,6 @@ std::string name_of(const testing::TestParamInfo<Search>& info)
 {
     return info.param.name;
 }
-
-// Every search that this build has, memchr alone, and the one the program
-// chooses.
-const std::vector<Search> searches = {
-#ifdef LONGLINE_SSE2_ALWAYS
-    {"sse2", runs_anywhere, sse2mask, skipwith<sse2mask>},
-#endif
-#ifdef LONGLINE_SSE2_RUNTIME
-    {"sse2", lacks_sse2, sse2mask, skipsse2},
-#endif
-#ifdef LONGLINE_AVX2_RUNTIME
-    {"avx2", lacks_avx2, avx2mask, skipavx2},
-#endif
-#ifdef LONGLINE_VECTORS_ALWAYS
-    {"vectors", runs_anywhere, vectormask, skipwith<vectormask>},
-#endif
-    {"memchr", runs_anywhere, nullptr, bylines},
-    {"chosen", runs_anywhere, nullptr, skip},
-};
 
 std::vector<Search> with_masks()
 {
