@@ -140,6 +140,9 @@ TEST_P(LaterWinners, AreFoundAtEveryOffset)
     if (block < 64)
         GTEST_SKIP() << "a block of " << block
                      << " bytes holds no window: lines go one at a time, as the other tables check";
+    if (emulated() && !built::windows())
+        GTEST_SKIP() << "this build looks at no windows, and its lines go one at a time on every "
+                        "CPU: the native builds run this table";
     const std::size_t len = GetParam();
     bool file = true;  // and a pipe every other time
     for (cases::Gap kind : cases::later_kinds(len)) {

@@ -42,4 +42,14 @@ std::size_t stride(std::size_t longest)
     return ::stride(longest);
 }
 
+bool windows()
+{
+#if defined(LONGLINE_SSE2_ALWAYS) || defined(LONGLINE_SSE2_RUNTIME) ||                             \
+    defined(LONGLINE_VECTORS_ALWAYS)
+    return true;
+#else
+    return false;
+#endif
+}
+
 }  // namespace built
