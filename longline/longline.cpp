@@ -59,8 +59,8 @@
 #endif
 
 // The bytes read at a time; a build setting, so that tests can make blocks
-// small enough for every input to cross them.  The build reads its default
-// from this line.
+// small enough for every input to cross them.  CMake reads the default from
+// the #define, which stays alone on its line with a whole number.
 #ifndef LONGLINE_BLOCK
 #define LONGLINE_BLOCK 262144
 #endif
