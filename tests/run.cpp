@@ -447,14 +447,21 @@ bool on_path(const std::string& name)
 }
 
 // Every test skips, and says why, where the emulator it would run the
-// programs under is missing.
+// programs under is missing: the test program ends with the status that
+// ctest takes for a skip, as gtest reports a skip of its whole environment
+// as a pass.  The line it prints starts as gtest's skips do, which is what
+// ctest's log and tests/skipped show.
 class EmulatorPresent : public testing::Environment {
   public:
     void SetUp() override
     {
         const std::vector<std::string> words = emulator();
-        if (!words.empty() && !installed(words[0]))
-            GTEST_SKIP() << words[0] << ", the emulator the programs run under, is not installed";
+        if (!words.empty() && !installed(words[0])) {
+            std::printf("[  SKIPPED ] %s, the emulator the programs run under, is not installed\n",
+                        words[0].c_str());
+            std::fflush(stdout);
+            std::_Exit(SKIP_STATUS);
+        }
     }
 };
 // Registered before main, the one place that gtest_main leaves; a failed
