@@ -3,8 +3,16 @@
 # in the object compiled from longline.cpp:
 #   cmake -DFOR=x86_64 -DWANT=holds|lacks -DPATTERN=REGEX -DPROCESSOR=P
 #         -DOBJDUMP=objdump -DOBJECT=longline.cpp.o -P search.cmake
-# A build for another processor than FOR skips: its search is another.
+# A build for another processor than FOR skips: its search is another.  In
+# CI, where every preset's check must run on the build it names, that is a
+# failure, as a mistyped processor would skip for ever.
+if(NOT WANT MATCHES "^(holds|lacks)$")
+  message(FATAL_ERROR "the check wants \"${WANT}\": it must be holds or lacks")
+endif()
 if(NOT PROCESSOR STREQUAL FOR)
+  if("$ENV{CI}" STREQUAL "true")
+    message(FATAL_ERROR "the check is for ${FOR}, and this build is for ${PROCESSOR}: in CI it must run")
+  endif()
   message("SKIPPED: the check is for ${FOR}, and this build is for ${PROCESSOR}")
   return()
 endif()
