@@ -115,9 +115,8 @@ bool refill()
 // bytes long, so from fits on only a line that reaches into a window or
 // across it can win.
 constexpr std::size_t window = 64;
-constexpr std::size_t top = window - 1;       // the index of a window's top bit
-constexpr std::size_t fits = window - 1;      // the longest line inside a window
-using Mask = std::uint64_t (*)(const char*);  // the mask of the window at p
+constexpr std::size_t fits = window - 1;        // the longest line inside a window
+using MaskOf = std::uint64_t (*)(const char*);  // gives the mask of the window at p
 static_assert(window == 8 * sizeof(std::uint64_t), "a mask has a bit for each byte");
 
 // From sampling on, only some windows are looked at: a line that may win
@@ -271,7 +270,8 @@ std::size_t lowbit(std::uint64_t mask)
 std::size_t after(std::uint64_t mask)
 {
 #if UINTPTR_MAX > 0xffffffff
-    return static_cast<unsigned>(top ^ __builtin_clzll(mask)) + 1;
+    // The top bit's index is 63 - clz, which is 63 ^ clz: bsr's result.
+    return static_cast<unsigned>((window - 1) ^ __builtin_clzll(mask)) + 1;
 #else
     const auto low = static_cast<std::uint32_t>(mask);
     const auto high = static_cast<std::uint32_t>(mask >> 32);
@@ -283,7 +283,7 @@ std::size_t after(std::uint64_t mask)
 // Where a mask's CPU counts 64 for a mask without a bit, as tzcnt and lzcnt
 // do, reach needs no correction for a window without a newline: before is
 // the bytes ahead of its first newline and behind those after its last.
-template <Mask newlines> struct Counts {
+template <MaskOf newlines> struct Counts {
     static constexpr bool exact = false;
 };
 #ifdef LONGLINE_AVX2_RUNTIME
@@ -364,7 +364,7 @@ std::size_t bylines(std::size_t p)
 // window at a time, from the same state, which finds what wins.  Measured
 // with AVX2: 38 instructions a window become 22, and the time on files whose
 // longest line is 16 to 50 bytes 0.79 to 0.87 of what it was.
-template <Mask newlines> struct Batches {
+template <MaskOf newlines> struct Batches {
     static constexpr bool four = false;
 };
 #ifdef LONGLINE_AVX2_RUNTIME
@@ -406,7 +406,7 @@ template <> struct Batches<avx2mask> {
 // Below fits, a winner may lie inside a window: every window is looked at,
 // for the line that reaches into it and for a run of max bytes without a
 // newline after one.
-template <Mask newlines> std::size_t scan(std::size_t p)
+template <MaskOf newlines> std::size_t scan(std::size_t p)
 {
     Shifts shift;
     shifts(max, shift);
@@ -433,9 +433,9 @@ template <Mask newlines> std::size_t scan(std::size_t p)
 // a byte, which misses it only when run + window is exactly max, and then
 // the next window, with run at max, or the line pass at the block's end
 // returns the same line's start.
-template <Mask newlines> std::size_t reach(std::size_t p)
+template <MaskOf newlines> std::size_t reach(std::size_t p)
 {
-    constexpr std::uint64_t last = std::uint64_t{1} << top;
+    constexpr std::uint64_t last = std::uint64_t{1} << (window - 1);  // the top byte's bit
     std::size_t q = p;
     std::size_t run = 0;
     for (; q + window <= filled; q += window) {
@@ -462,7 +462,7 @@ template <Mask newlines> std::size_t reach(std::size_t p)
 
 // The start of the line that holds the clean window at q, looking back no
 // further than start, which begins a line.
-template <Mask newlines> std::size_t linestart(std::size_t q, std::size_t start)
+template <MaskOf newlines> std::size_t linestart(std::size_t q, std::size_t start)
 {
     // The windows read go back from q, each ending where the last began, and
     // the first at start where less than a window is left; so none begins
@@ -481,7 +481,7 @@ template <Mask newlines> std::size_t linestart(std::size_t q, std::size_t start)
 // The start of a line that begins after a newline in from to stop: the last
 // such line, looking back from stop a window at a time, or where less than a
 // window is left, the first; 0 where no byte there is a newline.
-template <Mask newlines> std::size_t lastline(std::size_t from, std::size_t stop)
+template <MaskOf newlines> std::size_t lastline(std::size_t from, std::size_t stop)
 {
     std::size_t w = stop;
     for (; w >= from + window; w -= window) {
@@ -504,7 +504,7 @@ template <Mask newlines> std::size_t lastline(std::size_t from, std::size_t stop
 // every line that may win starts at or after the grid's start.  Measured at
 // a longest line of 998: the search took 14 instructions a window, 10 of them
 // in a memchr forward to each measured line's end; looking back, it takes 7.
-template <Mask newlines> std::size_t hop(std::size_t p)
+template <MaskOf newlines> std::size_t hop(std::size_t p)
 {
     const std::size_t step = stride(max);
     assert(step >= 2 * window);  // else reach serves
@@ -541,7 +541,7 @@ template <Mask newlines> std::size_t hop(std::size_t p)
 // to the position returned ends with a newline and is at most max bytes
 // long, so it cannot win.  The position is the start of a line, or of the
 // last line in the block, which may go on in the next.
-template <Mask newlines> std::size_t skipwith(std::size_t p)
+template <MaskOf newlines> std::size_t skipwith(std::size_t p)
 {
     // A block smaller than a window never holds one: lines go one at a time,
     // and the compiler drops the passes over windows unseen.

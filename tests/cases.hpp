@@ -137,15 +137,11 @@ inline std::vector<std::size_t> regime_edges()
             apart + 1,    997,         998,      999};
 }
 
-// A later winner, longer than the longest line of len bytes (the newline
-// counted) that opens the input, after gap bytes of lines that cannot win, so
-// that it starts at every offset against the windows, or the grid of sampled
-// windows, that begin right after the longest.
-//
-// The lines before it are empty lines, or the longest lines that cannot
-// spoil that grid: ties with the longest below sampling's start (one shorter
-// line first, so that the ties end at every offset too), else short lines
-// under 40 bytes, so that every window holds a newline.
+// The lines before a later winner (below): empty lines, or the longest lines
+// that cannot spoil the grid of windows after the longest: ties with the
+// longest below sampling's start (one shorter line first, so that the ties
+// end at every offset too), else short lines under 40 bytes, so that every
+// window holds a newline.
 enum class Gap { empty, close };
 
 // Ties with a longest of len bytes that fill exactly n bytes, after one
@@ -158,7 +154,11 @@ inline void ties(std::string& input, std::size_t n, std::size_t len)
         input += rep(len - 1, 't') + "\n";
 }
 
-// The winner is longer bytes longer than the longest.
+// A later winner, longer bytes longer than the longest line of len bytes
+// (the newline counted) that opens the input, after gap bytes of lines of
+// kind that cannot win, so that it starts at every offset against the
+// windows, or the grid of sampled windows, that begin right after the
+// longest.
 inline std::string later_winner(std::size_t len, std::size_t gap, Gap kind, std::size_t longer,
                                 std::string& winner)
 {

@@ -11,7 +11,8 @@
 #include <ostream>
 #include <string>
 
-struct Failure {
+// A row: its streams, its input, and what it must write to each.
+struct Device {
     const char* name;
     Input in;
     Output out;
@@ -20,14 +21,14 @@ struct Failure {
     std::string expected_err;
 };
 
-inline void PrintTo(const Failure& f, std::ostream* os)
+inline void PrintTo(const Device& f, std::ostream* os)
 {
     *os << f.name;
 }
 
 // A row's run, with the status it must end with, and the row's message, or
 // a skip where its streams cannot be made here.
-inline void expect_device(const Failure& f, int status)
+inline void expect_device(const Device& f, int status)
 {
     std::string why = unavailable(f.in);
     if (why.empty() && f.in == Input::direct && block % 4096 != 0)
@@ -44,7 +45,7 @@ inline void expect_device(const Failure& f, int status)
     EXPECT_EQ(r.status, status);
 }
 
-class Failures : public testing::TestWithParam<Failure> {};
+class Failures : public testing::TestWithParam<Device> {};
 
 TEST_P(Failures, AreReportedOnceWithStatus1)
 {

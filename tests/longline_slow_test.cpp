@@ -54,9 +54,10 @@ std::string random_input(std::mt19937_64& rng)
 }
 
 // Where passing over lines can go wrong once a longest line is known: it is
-// 64k - 1 bytes long, give or take two, and later lines that tie with it or
-// beat it by a byte start at any offset, among shorter lines, some of them
-// after the end of the reader's first block.
+// 64 * k - 1 bytes long for a k from 1 to 16 (998 at most), give or take
+// two, and later lines that tie with it or beat it by a byte start at any
+// offset, among shorter lines, some of them after the end of the reader's
+// first block.
 std::string crowded_input(std::mt19937_64& rng)
 {
     const auto k = static_cast<std::size_t>(1 + rng() % 16);

@@ -76,7 +76,8 @@ const Case pieces[] = {
     {"rest_of_a_line_competes", rep(999, 'a') + "\n\n", rep(999, 'a')},
     {"tail_of_split_line_loses_to_first_piece", "ab\n" + rep(999, 'a') + rep(998, 'b') + "\n",
      rep(999, 'a')},
-    {"longest_after_a_block", rep(200000, 'z') + "\n" + rep(10, 'q') + "\n", rep(999, 'z')},
+    {"first_piece_of_a_200000_byte_line", rep(200000, 'z') + "\n" + rep(10, 'q') + "\n",
+     rep(999, 'z')},
 };
 INSTANTIATE_TEST_SUITE_P(Pieces, Lines, testing::ValuesIn(pieces), name_of<Case>);
 
@@ -132,7 +133,7 @@ TEST(StandardInput, IsReadToTheEndOrLeftAtItsEnd)
 }
 
 // Streams that are out of the ordinary but where nothing fails: no message.
-class QuietStreams : public testing::TestWithParam<Failure> {};
+class QuietStreams : public testing::TestWithParam<Device> {};
 
 TEST_P(QuietStreams, ThatDoNotFailAreNoFailure)
 {
@@ -150,14 +151,14 @@ const std::string lines_then_longest = [] {
     return s + "longest\n" + rep(100, '\n');
 }();
 
-const Failure quiet[] = {
+const Device quiet[] = {
     {"direct_io_input_is_read", Input::direct, Output::file, lines_then_longest, "longest\n", ""},
     {"nothing_to_write_to_full_device", Input::file, Output::full, "", "", ""},
     {"nothing_to_write_to_closed_output", Input::file, Output::closed, "", "", ""},
 };
-INSTANTIATE_TEST_SUITE_P(Devices, QuietStreams, testing::ValuesIn(quiet), name_of<Failure>);
+INSTANTIATE_TEST_SUITE_P(Devices, QuietStreams, testing::ValuesIn(quiet), name_of<Device>);
 
-const Failure failures[] = {
+const Device failures[] = {
     {"full_device", Input::file, Output::full, "a\nbb\n", "",
      "longline: write error: No space left on device\n"},
     {"closed_output", Input::file, Output::closed, "a\nbb\n", "",
@@ -171,7 +172,7 @@ const Failure failures[] = {
     {"read_error_with_output_to_full_device", Input::directory, Output::full, "", "",
      "longline: read error: Is a directory\n"},
 };
-INSTANTIATE_TEST_SUITE_P(Devices, Failures, testing::ValuesIn(failures), name_of<Failure>);
+INSTANTIATE_TEST_SUITE_P(Devices, Failures, testing::ValuesIn(failures), name_of<Device>);
 
 // A file that takes only part of the longest line, a 999-byte piece: what it
 // took, and the error; and one that takes all of it, with none.

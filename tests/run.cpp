@@ -136,10 +136,7 @@ int left(Clock::time_point deadline)
     return ms > 0 ? static_cast<int>(ms) : 0;
 }
 
-// Writes the input into one pipe while draining the output from another, so
-// that a program that writes before it has read everything cannot block the
-// test.  Either end may be absent (-1).  Returns false if the input met a
-// broken pipe; late is set if the deadline came first.
+// Closes fd where it is open, and marks it closed (-1).
 void close_open(int& fd)
 {
     if (fd >= 0)
@@ -147,6 +144,10 @@ void close_open(int& fd)
     fd = -1;
 }
 
+// Writes the input into one pipe while draining the output from another, so
+// that a program that writes before it has read everything cannot block the
+// test.  Either end may be absent (-1).  Returns false if the input met a
+// broken pipe; late is set if the deadline came first.
 bool pump(int in, const std::string& input, int out, std::string& output,
           Clock::time_point deadline, bool& late)
 {

@@ -62,7 +62,7 @@ class Masks : public Searches {};
 
 TEST_P(Masks, MarkEveryNewlineAndNothingElse)
 {
-    const Mask mask = GetParam().mask;
+    const MaskOf mask = GetParam().mask;
     // Every bit alone, and every bit missing, then random windows whose bytes
     // are newlines or their neighbours, with and without the top bit.
     std::vector<std::string> windows;
@@ -129,18 +129,18 @@ class Passes : public Searches {};
 
 TEST_P(Passes, StopAtTheFirstLineThatMayWin)
 {
-    const Search& search = GetParam();
+    const Search& tried = GetParam();
     for (std::size_t len : cases::regime_edges()) {
         if (len >= piece)
             continue;  // nothing is passed over once a piece is the longest
         for (const cases::Edge& e : cases::edge_cases(len))
-            ASSERT_NO_FATAL_FAILURE(expect_the_model(search.pass, e.input, len)) << e.where;
+            ASSERT_NO_FATAL_FAILURE(expect_the_model(tried.pass, e.input, len)) << e.where;
     }
     for (std::size_t len : cases::look_back_lengths()) {
         for (std::size_t back : cases::look_back_distances) {
             std::string winner;
             const std::string input = cases::look_back_case(len, back, winner);
-            ASSERT_NO_FATAL_FAILURE(expect_the_model(search.pass, input, len)) << "back " << back;
+            ASSERT_NO_FATAL_FAILURE(expect_the_model(tried.pass, input, len)) << "back " << back;
         }
     }
 }
@@ -149,7 +149,7 @@ TEST_P(Passes, StopAtTheFirstLineThatMayWin)
 // from the input's start: the winner is found where the hand-over starts.
 TEST_P(Passes, FindTheWinnerWhereTheHandOverStarts)
 {
-    const Search& search = GetParam();
+    const Search& tried = GetParam();
     for (const cases::Make& make : cases::handover_cases(sizeof block, handover)) {
         const cases::Placed h = make();
         if (h.input.size() > sizeof block && h.at + h.winner.size() <= sizeof block)
@@ -159,7 +159,7 @@ TEST_P(Passes, FindTheWinnerWhereTheHandOverStarts)
         std::memcpy(block, h.input.data(), filled);
         max = len;
         for (std::size_t p : {h.at - handover * 100, std::size_t{0}})
-            ASSERT_EQ(search.pass(p), h.at)
+            ASSERT_EQ(tried.pass(p), h.at)
                 << "longest " << len << ", winner at " << h.at << ", from " << p;
     }
 }
@@ -168,14 +168,14 @@ TEST_P(Passes, FindTheWinnerWhereTheHandOverStarts)
 // the winner before any window sampled inside it.
 TEST_P(Passes, FindTheWinnerThatTheBlockCuts)
 {
-    const Search& search = GetParam();
+    const Search& tried = GetParam();
     for (const cases::Make& make : cases::block_end_cases(sizeof block)) {
         const cases::Placed h = make();
         const std::size_t len = h.winner.size() - 1;
         filled = sizeof block;
         std::memcpy(block, h.input.data(), filled);
         max = len;
-        ASSERT_EQ(search.pass(len), h.at) << "longest " << len << ", winner at " << h.at;
+        ASSERT_EQ(tried.pass(len), h.at) << "longest " << len << ", winner at " << h.at;
     }
 }
 

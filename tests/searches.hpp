@@ -34,8 +34,8 @@ const char* lacks_avx2()
 struct Search {
     const char* name;
     Missing missing;
-    Mask mask;  // its newline mask; nullptr for memchr alone
-    Pass pass;  // from a position on, for the current max
+    MaskOf mask;  // its newline mask; nullptr for memchr alone
+    Pass pass;    // from a position on, for the current max
 };
 
 // Every search that this build has, memchr alone, and the one the program
