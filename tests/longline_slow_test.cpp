@@ -23,6 +23,7 @@ using cases::model;
 
 const char awkward[] = {'a', 'b', '\0', '\xff', '\r', '\x1a', '%', ' ', '\x80'};
 
+// cppcheck-suppress constParameter ; drawing a number changes the engine
 void add_line(std::string& input, std::size_t len, std::mt19937_64& rng)
 {
     for (std::size_t i = 0; i < len; ++i)

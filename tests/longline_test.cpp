@@ -145,9 +145,10 @@ TEST_P(QuietStreams, ThatDoNotFailAreNoFailure)
 // 100000 appends made slow under an emulator.
 const std::string lines_then_longest = [] {
     std::string s = "abcd\n";
-    while (s.size() < 100000 * 5)
+    const std::size_t size = std::size_t{100000} * 5;
+    while (s.size() < size)
         s += s;
-    s.resize(100000 * 5);
+    s.resize(size);
     return s + "longest\n" + rep(100, '\n');
 }();
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -657,7 +658,8 @@ int wait_until(pid_t pid, Clock::time_point deadline)
             fail("waitpid");
         if (waited || Clock::now() >= deadline)
             break;
-        usleep(static_cast<useconds_t>(step.count()));
+        const timespec pause{0, static_cast<long>(step.count()) * 1000};
+        nanosleep(&pause, nullptr);
         step = std::min(2 * step, std::chrono::microseconds(10000));
     }
     kill(-pid, SIGKILL);

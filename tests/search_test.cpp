@@ -67,7 +67,8 @@ TEST_P(Masks, MarkEveryNewlineAndNothingElse)
     // are newlines or their neighbours, with and without the top bit.
     std::vector<std::string> windows;
     for (unsigned i = 0; i < window; ++i) {
-        std::string one(window, 'a'), all(window, '\n');
+        std::string one(window, 'a');
+        std::string all(window, '\n');
         one[i] = '\n';
         all[i] = '\x8a';
         windows.push_back(one);
@@ -199,6 +200,7 @@ void run_under_emulator(char** argv)
     for (char** a = argv + 1; *a != nullptr; ++a)
         words.emplace_back(*a);
     std::vector<char*> args;
+    args.reserve(words.size() + 1);
     for (std::string& w : words)
         args.push_back(w.data());
     args.push_back(nullptr);

@@ -6,6 +6,9 @@
 
 #include <vector>
 
+// Unnamed, as longline.cpp's own namespace is: each program that includes
+// this compiles longline.cpp in, once.
+// NOLINTNEXTLINE(cert-dcl59-cpp)
 namespace {
 
 // Why this CPU cannot run a search, or nullptr where it can.
