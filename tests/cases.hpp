@@ -286,26 +286,28 @@ inline Placed handover_case(std::size_t len, std::size_t before, std::size_t han
     return h;
 }
 
-// The hand-over cases for blocks of block bytes: the winner at every offset
-// of two windows mid-block, and starting from just after the block's end to
-// a window and more before it, so that what is looked at after the hand-over
-// ends in the block's last windows or in the line pass, and the winner
-// crosses into the next block.  Where the block is too small to hold a
-// hand-over, the cases are only cases.
-inline std::vector<Make> handover_cases(std::size_t block, std::size_t handover)
+// The longest lines of the hand-over cases: the first that is sampled, and
+// one whose grid is three windows apart.
+const std::size_t handover_lengths[] = {191, 256};
+
+// The hand-over cases of a longest of len bytes for blocks of block bytes:
+// the winner at every offset of two windows mid-block, and starting from
+// just after the block's end to a window and more before it, so that what is
+// looked at after the hand-over ends in the block's last windows or in the
+// line pass, and the winner crosses into the next block.  Where the block is
+// too small to hold a hand-over, the cases are only cases.
+inline std::vector<Make> handover_cases(std::size_t block, std::size_t handover, std::size_t len)
 {
     std::vector<Make> all;
-    for (std::size_t len : {191, 256}) {
-        const std::size_t lead = len + handover * 100;  // from the longest to the winner
-        for (std::size_t offset = 0; offset < 128; ++offset)
-            all.push_back([=] {
-                return handover_case(len, 256 + offset, handover);
-            });
-        for (std::size_t end = 0; end < 200 && end + lead <= block; ++end)
-            all.push_back([=] {  // the winner at block - end
-                return handover_case(len, block - end - lead, handover);
-            });
-    }
+    const std::size_t lead = len + handover * 100;  // from the longest to the winner
+    for (std::size_t offset = 0; offset < 128; ++offset)
+        all.push_back([=] {
+            return handover_case(len, 256 + offset, handover);
+        });
+    for (std::size_t end = 0; end < 200 && end + lead <= block; ++end)
+        all.push_back([=] {  // the winner at block - end
+            return handover_case(len, block - end - lead, handover);
+        });
     return all;
 }
 

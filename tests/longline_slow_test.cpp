@@ -184,11 +184,17 @@ void expect_placed(const std::vector<cases::Make>& all)
 
 // Lines longer than a window, each measured, until the rest of the block is
 // looked at window by window from the winner on: mid-block at every offset,
-// and near the end of a block, across which the winner goes on.
-TEST(Boundaries, TheWinnerIsFoundWhereTheHandOverStarts)
+// and near the end of a block, across which the winner goes on.  A test for
+// each longest, as each takes a while under an emulator.
+class HandOver : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(HandOver, TheWinnerIsFoundWhereTheHandOverStarts)
 {
-    expect_placed(cases::handover_cases(block, built::handover()));
+    expect_placed(cases::handover_cases(block, built::handover(), GetParam()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Boundaries, HandOver, testing::ValuesIn(cases::handover_lengths),
+                         longest_name);
 
 // A winner that the block's end cuts before any window sampled inside it,
 // which only the pass at the block's end finds.

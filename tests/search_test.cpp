@@ -151,7 +151,12 @@ TEST_P(Passes, StopAtTheFirstLineThatMayWin)
 TEST_P(Passes, FindTheWinnerWhereTheHandOverStarts)
 {
     const Search& tried = GetParam();
-    for (const cases::Make& make : cases::handover_cases(sizeof block, handover)) {
+    std::vector<cases::Make> all;
+    for (std::size_t len : cases::handover_lengths) {
+        const std::vector<cases::Make> these = cases::handover_cases(sizeof block, handover, len);
+        all.insert(all.end(), these.begin(), these.end());
+    }
+    for (const cases::Make& make : all) {
         const cases::Placed h = make();
         if (h.input.size() > sizeof block && h.at + h.winner.size() <= sizeof block)
             continue;  // all of it in the block, or the winner across its end
