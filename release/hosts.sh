@@ -26,7 +26,22 @@ release_hosts() {
     [ -n "$cpu$arch" ] || continue
     triple=$(preset_variable "$preset" CROSS_TRIPLE)
     echo "$preset ${triple:--} ${cpu:--} ${arch:--}"
-  done < <(cmake --list-presets=configure | sed -n 's/^ *"\([^"]*\)".*/\1/p')
+  done < <(listed configure)
+}
+
+# The presets of one kind that CMake lists (configure, build, test or
+# workflow), one a line.
+listed() {
+  if [ "$1" = workflow ]; then
+    cmake --workflow --list-presets
+  else
+    cmake --list-presets="$1"
+  fi | sed -n 's/^ *"\([^"]*\)".*/\1/p'
+}
+
+# The build folder that a configure step reports in the output it is given.
+written_to() {
+  sed -n 's/^-- Build files have been written to: //p' | tail -n 1
 }
 
 # The Debian package of the cross compiler for a triple.
