@@ -363,7 +363,10 @@ std::size_t bylines(std::size_t p)
 // inside all four.  A step where anything may win is left to the pass a
 // window at a time, from the same state, which finds what wins.  Measured
 // with AVX2: 38 instructions a window become 22, and the time on files whose
-// longest line is 16 to 50 bytes 0.79 to 0.87 of what it was.
+// longest line is 16 to 50 bytes 0.79 to 0.87 of what it was.  reach takes
+// four windows a step too, with run as its state and a branch a step: 23
+// instructions a window became 21.  Its run stays arithmetic there, as a
+// select became a branch on a window without a newline, which lost time.
 template <MaskOf newlines> struct Batches {
     static constexpr bool four = false;
 };
@@ -397,6 +400,29 @@ template <> struct Batches<avx2mask> {
             if (reaches || _mm256_testz_si256(x, x) == 0)
                 break;
             start = q + step - Exact::behind(m[3]);
+        }
+        return q;
+    }
+
+    // The same checks and run as reach's a window at a time, the checks
+    // ORed, so that a step where none holds is passed over whole.
+    LONGLINE_TARGET(LONGLINE_AVX2_SETS)
+    static std::size_t reach(std::size_t q, std::size_t& run)
+    {
+        using Exact = Counts<avx2mask>;
+        constexpr std::size_t step = 4 * window;
+        for (; q + step <= filled; q += step) {
+            std::size_t next = run;
+            bool reaches = false;
+            for (unsigned i = 0; i < 4; ++i) {
+                const std::uint64_t mask = avx2mask(block + q + window * i);
+                reaches |= next + Exact::before(mask) >= max;
+                const std::size_t behind = Exact::behind(mask);
+                next = behind + (next & (0 - (behind >> 6)));
+            }
+            if (reaches)
+                break;
+            run = next;
         }
         return q;
     }
@@ -438,6 +464,8 @@ template <MaskOf newlines> std::size_t reach(std::size_t p)
     constexpr std::uint64_t last = std::uint64_t{1} << (window - 1);  // the top byte's bit
     std::size_t q = p;
     std::size_t run = 0;
+    if constexpr (Batches<newlines>::four)
+        q = Batches<newlines>::reach(q, run);
     for (; q + window <= filled; q += window) {
         const std::uint64_t mask = newlines(block + q);
         if constexpr (Counts<newlines>::exact) {

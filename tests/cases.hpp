@@ -171,10 +171,10 @@ inline std::string later_winner(std::size_t len, std::size_t gap, Gap kind, std:
         short_lines(input, gap, 40);
     winner = rep(len + longer - 1, 'x') + "\n";
     input += winner;
-    // Where a line fits in a window, four more windows of lines that cannot
-    // win, so that the winner lies inside a whole step of four windows
-    // wherever it lands, and the pass at the input's end does not find it.
-    const std::size_t tail = input.size() + (len < fits ? 4 * 64 : 0);
+    // Below sampling, four more windows of lines that cannot win, so that
+    // the winner lies inside a whole step of four windows wherever it lands,
+    // and the pass at the input's end does not find it.
+    const std::size_t tail = input.size() + (len < sampled ? 4 * 64 : 0);
     do
         input += rep(len / 2, 's') + "\n";
     while (input.size() < tail);
@@ -208,17 +208,16 @@ inline std::vector<std::size_t> later_longer(std::size_t len)
     return {1};
 }
 
-// The gaps of a longest, with each kind of line before the winner: where a
-// line fits in a window, over four windows, as many as the search may take
-// in one step, so that the winner lands in each of them and across into the
-// next step; where only the line reaching in can win, over two windows; and
-// over one sampled window and the byte after, behind short lines, which put
-// a newline in every window as empty lines do.  Every gap, or where each run
-// costs more (under an emulator) those that start the winner at the first
-// two bytes and the last of a window.
+// The gaps of a longest, with each kind of line before the winner: below
+// sampling, over four windows, as many as the search may take in one step,
+// so that the winner lands in each of them and across into the next step;
+// and from sampling on over one sampled window and the byte after, behind
+// short lines, which put a newline in every window as empty lines do.
+// Every gap, or where each run costs more (under an emulator) those that
+// start the winner at the first two bytes and the last of a window.
 inline std::vector<std::size_t> later_gaps(std::size_t len, bool every)
 {
-    const std::size_t span = len < fits ? 256 : len < sampled ? 128 : 65;
+    const std::size_t span = len < sampled ? 256 : 65;
     std::vector<std::size_t> all;
     for (std::size_t gap = 0; gap < span; ++gap)
         if (every || gap % 64 <= 1 || gap % 64 == 63)
@@ -311,17 +310,19 @@ inline std::vector<Make> handover_cases(std::size_t block, std::size_t handover,
     return all;
 }
 
-// A winner one byte longer than a longest that fits in a window, starting
-// at distances before a block's end: inside the last steps of four windows,
-// the windows after them, the bytes after the last whole window, and across
-// the end.  Ties with the longest come before and after it.  Where the
-// block is too small for a step of windows, there are none.
-inline std::vector<Make> scan_block_end_cases(std::size_t block)
+// A winner one byte longer than a longest below sampling, where every
+// window is looked at, starting at distances before a block's end: inside
+// the last steps of four windows, the windows after them, the bytes after
+// the last whole window, and across the end.  Ties with the longest come
+// before and after it.  Where the block is too small for a step of windows,
+// there are none.
+inline std::vector<Make> every_window_block_end_cases(std::size_t block)
 {
     std::vector<Make> all;
     if (block < 1024)
         return all;
-    for (std::size_t len : {16, 47, 62}) {
+    for (std::size_t len :
+         {std::size_t{16}, std::size_t{47}, fits - 1, fits, 2 * fits, sampled - 2}) {
         for (std::size_t distance : {1,  2,   15,  16,  17,  46,  47,  48,  61,  62,  63,  64,
                                      65, 127, 128, 129, 191, 192, 193, 255, 256, 257, 319, 320}) {
             all.push_back([=] {

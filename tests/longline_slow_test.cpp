@@ -208,9 +208,9 @@ TEST(Boundaries, TheWinnerAcrossABlocksEndIsFound)
 
 // Where every window is looked at, a winner at a block's end, in the last
 // steps of windows and after them, and across into the next block.
-TEST(Boundaries, TheWinnerBelowAWindowAtABlocksEndIsFound)
+TEST(Boundaries, TheWinnerAtABlocksEndIsFoundWhereEveryWindowIsLookedAt)
 {
-    const std::vector<cases::Make> all = cases::scan_block_end_cases(block);
+    const std::vector<cases::Make> all = cases::every_window_block_end_cases(block);
     if (all.empty())
         GTEST_SKIP() << "a block of " << block << " bytes holds too few steps of four windows";
     expect_placed(all);
