@@ -16,6 +16,7 @@
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -43,9 +44,17 @@ int named_temp_file(std::string& name)
     return fd;
 }
 
-// An unlinked temporary file: gone when closed, whatever the test does.
+// An unlinked temporary file: gone when closed, whatever the test does.  In
+// memory where the system makes such files: the tables' thousands of runs
+// each create two or three, which a disk's file system takes a tenth of
+// their time to create and remove.
 int temp_file()
 {
+#ifdef MFD_CLOEXEC
+    const int memory = memfd_create("longline-test", MFD_CLOEXEC);
+    if (memory >= 0)
+        return memory;
+#endif
     std::string name;
     int fd = named_temp_file(name);
     unlink(name.c_str());
