@@ -363,16 +363,21 @@ std::size_t bylines(std::size_t p)
 // inside all four.  A step where anything may win is left to the pass a
 // window at a time, from the same state, which finds what wins.  Measured
 // with AVX2: 38 instructions a window become 22, and the time on files whose
-// longest line is 16 to 50 bytes 0.79 to 0.87 of what it was.  reach takes
-// four windows a step too, with run as its state and a branch a step: 23
-// instructions a window became 21.  Its run stays arithmetic there, as a
+// longest line is 16 to 50 bytes 0.79 to 0.87 of what it was; with SSE2,
+// whose registers hold two masks each, 133 instructions a window in the
+// 32-bit build became 60, and the time 0.78 of what it was, and in
+// x86-64's SSE2 passes 64 became 48, and the time 0.93.  With AVX2 reach
+// takes four windows a step too, with run as its state and a branch a
+// step: 23 instructions a window became 21.  Its run stays arithmetic there, as a
 // select became a branch on a window without a newline, which lost time.
 template <MaskOf newlines> struct Batches {
-    static constexpr bool four = false;
+    static constexpr bool in_scan = false;
+    static constexpr bool in_reach = false;
 };
 #ifdef LONGLINE_AVX2_RUNTIME
 template <> struct Batches<avx2mask> {
-    static constexpr bool four = true;
+    static constexpr bool in_scan = true;
+    static constexpr bool in_reach = true;
     LONGLINE_TARGET(LONGLINE_AVX2_SETS)
     static std::size_t scan(std::size_t q, std::size_t& start, const Shifts shift)
     {
@@ -429,6 +434,51 @@ template <> struct Batches<avx2mask> {
 };
 #endif
 
+#if defined(LONGLINE_SSE2_ALWAYS) || defined(LONGLINE_SSE2_RUNTIME)
+// SSE2 holds two masks' runs in a register.  Its counts are exact only for
+// a mask with a bit, so each mask is counted with a bit set that changes no
+// count of a mask with a newline: a window without one holds a run of max
+// bytes, and its step is left to the pass a window at a time whatever the
+// counts say.
+template <> struct Batches<sse2mask> {
+    static constexpr bool in_scan = true;
+    static constexpr bool in_reach = false;
+    LONGLINE_SSE2_TARGET
+    static std::size_t scan(std::size_t q, std::size_t& start, const Shifts shift)
+    {
+        constexpr std::size_t step = 4 * window;
+        __m128i by[6];
+        for (unsigned k = 0; k < 6; ++k)
+            by[k] = _mm_cvtsi32_si128(static_cast<int>(shift[k]));
+        constexpr std::uint64_t last = std::uint64_t{1} << (window - 1);  // the top byte's bit
+        const __m128i ones = _mm_set1_epi8(-1);
+        for (; q + step <= filled; q += step) {
+            std::uint64_t m[4];
+            for (unsigned i = 0; i < 4; ++i)
+                m[i] = sse2mask(block + q + window * i);
+            bool reaches = q - start + lowbit(m[0] | last) >= max;
+            for (unsigned i = 1; i < 4; ++i)
+                reaches |= window - after(m[i - 1] | 1) + lowbit(m[i] | last) >= max;
+            __m128i low =
+                _mm_set_epi64x(static_cast<long long>(m[1]), static_cast<long long>(m[0]));
+            __m128i high =
+                _mm_set_epi64x(static_cast<long long>(m[3]), static_cast<long long>(m[2]));
+            low = _mm_xor_si128(low, ones);
+            high = _mm_xor_si128(high, ones);
+            for (unsigned k = 0; k < 6; ++k) {
+                low = _mm_and_si128(low, _mm_srl_epi64(low, by[k]));
+                high = _mm_and_si128(high, _mm_srl_epi64(high, by[k]));
+            }
+            const __m128i inside = _mm_or_si128(low, high);
+            if (reaches || _mm_movemask_epi8(_mm_cmpeq_epi8(inside, _mm_setzero_si128())) != 0xffff)
+                break;
+            start = q + 3 * window + after(m[3] | 1);
+        }
+        return q;
+    }
+};
+#endif
+
 // Below fits, a winner may lie inside a window: every window is looked at,
 // for the line that reaches into it and for a run of max bytes without a
 // newline after one.
@@ -438,7 +488,7 @@ template <MaskOf newlines> std::size_t scan(std::size_t p)
     shifts(max, shift);
     std::size_t start = p;  // of the line that reaches into the next window
     std::size_t q = p;
-    if constexpr (Batches<newlines>::four)
+    if constexpr (Batches<newlines>::in_scan)
         q = Batches<newlines>::scan(q, start, shift);
     for (; q + window <= filled; q += window) {
         const std::uint64_t mask = newlines(block + q);
@@ -464,7 +514,7 @@ template <MaskOf newlines> std::size_t reach(std::size_t p)
     constexpr std::uint64_t last = std::uint64_t{1} << (window - 1);  // the top byte's bit
     std::size_t q = p;
     std::size_t run = 0;
-    if constexpr (Batches<newlines>::four)
+    if constexpr (Batches<newlines>::in_reach)
         q = Batches<newlines>::reach(q, run);
     for (; q + window <= filled; q += window) {
         const std::uint64_t mask = newlines(block + q);
