@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "run.hpp"
+#include "start.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <string>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -306,10 +308,25 @@ void end_holder()
 
 const char zero_device[] = "/dev/zero";  // Input::zero
 
+// The descriptors that become the program's standard streams as it starts
+// (-1 for one it starts without), and those of them the test opened for
+// that alone, which it closes once the program has started.
+struct Given {
+    int fd[3] = {-1, -1, -1};
+    std::vector<int> opened;
+
+    void open_for(int stream, const char* path, int flags)
+    {
+        fd[stream] = open(path, flags | O_CLOEXEC);
+        if (fd[stream] < 0)
+            fail(std::string("open ") + path);
+        opened.push_back(fd[stream]);
+    }
+};
+
 // Gives the program its standard input; returns the descriptor the test keeps
 // open for it (-1 for none), and the pipe's write end in in_pipe[1].
-int plan_input(posix_spawn_file_actions_t& actions, const Streams& streams,
-               const std::string& input, int (&in_pipe)[2])
+int plan_input(Given& given, const Streams& streams, const std::string& input, int (&in_pipe)[2])
 {
     int in = -1;
     switch (streams.in) {
@@ -332,13 +349,12 @@ int plan_input(posix_spawn_file_actions_t& actions, const Streams& streams,
     case Input::pipe:
         if (pipe2(in_pipe, O_CLOEXEC) < 0)
             fail("pipe");
-        posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
+        given.fd[0] = in_pipe[0];
         break;
     case Input::directory:
-        posix_spawn_file_actions_addopen(&actions, 0, "/", O_RDONLY | O_DIRECTORY, 0);
+        given.open_for(0, "/", O_RDONLY | O_DIRECTORY);
         break;
     case Input::closed:
-        posix_spawn_file_actions_addclose(&actions, 0);
         break;
     case Input::hangup:
         in = hung_up_terminal(input);
@@ -349,17 +365,17 @@ int plan_input(posix_spawn_file_actions_t& actions, const Streams& streams,
         in = proc_file(input);
         break;
     case Input::zero:
-        posix_spawn_file_actions_addopen(&actions, 0, zero_device, O_RDONLY, 0);
+        given.open_for(0, zero_device, O_RDONLY);
         break;
     }
     if (in >= 0)
-        posix_spawn_file_actions_adddup2(&actions, in, 0);
+        given.fd[0] = in;
     return in;
 }
 
 // Gives the program its standard output; returns the file that collects it
 // (-1 for none), and the pipe's read end in out_pipe[0] where one is read.
-int plan_output(posix_spawn_file_actions_t& actions, const Streams& streams, int (&out_pipe)[2])
+int plan_output(Given& given, const Streams& streams, int (&out_pipe)[2])
 {
     int out = -1;
     switch (streams.out) {
@@ -369,19 +385,18 @@ int plan_output(posix_spawn_file_actions_t& actions, const Streams& streams, int
                   : open(streams.out_path.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
         if (out < 0)
             fail("open " + streams.out_path);
-        posix_spawn_file_actions_adddup2(&actions, out, 1);
+        given.fd[1] = out;
         break;
     case Output::pipe:
     case Output::gone:
         if (pipe2(out_pipe, O_CLOEXEC) < 0)
             fail("pipe");
-        posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+        given.fd[1] = out_pipe[1];
         break;
     case Output::full:
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+        given.open_for(1, "/dev/full", O_WRONLY);
         break;
     case Output::closed:
-        posix_spawn_file_actions_addclose(&actions, 1);
         break;
     }
     if (streams.out == Output::gone) {
@@ -395,16 +410,15 @@ int plan_output(posix_spawn_file_actions_t& actions, const Streams& streams, int
 // are limited in size a pipe, which no such limit cuts short (what it says
 // there fits in the pipe).  Returns the end the test reads, and the pipe's
 // write end in err_pipe[1].
-int plan_error(posix_spawn_file_actions_t& actions, const Streams& streams, int (&err_pipe)[2])
+int plan_error(Given& given, const Streams& streams, int (&err_pipe)[2])
 {
     if (streams.out_limit < 0) {
-        const int err = temp_file();
-        posix_spawn_file_actions_adddup2(&actions, err, 2);
-        return err;
+        given.fd[2] = temp_file();
+        return given.fd[2];
     }
     if (pipe2(err_pipe, O_CLOEXEC) < 0)
         fail("pipe");
-    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+    given.fd[2] = err_pipe[1];
     return err_pipe[0];
 }
 
@@ -419,27 +433,121 @@ std::string read_error(int err, int writer)
     return read_rest(err);
 }
 
-// Starts the program.  A limit on the size of the files it writes (none
-// where negative) is the program's alone: the test holds it, with SIGXFSZ
-// ignored, only while it starts the program, which inherits both.
-int spawn(pid_t& pid, char* const argv[], const posix_spawn_file_actions_t& actions,
-          const posix_spawnattr_t& attr, long long limit)
+// The helper that starts the programs of a test that runs under an
+// emulator (spawner.cpp): there each process the test started itself would
+// first copy the whole emulated test.  None elsewhere.
+#ifdef SPAWNER
+const char spawner_path[] = SPAWNER;
+#else
+const char spawner_path[] = "";
+#endif
+int spawner_socket = -2;  // not yet started
+pid_t spawner_pid = -1;
+
+// Ends the helper as the test ends, and reaps it: its runs count in the
+// test's own times.
+void end_spawner()
 {
-    if (limit < 0)
-        return posix_spawnp(&pid, argv[0], &actions, &attr, argv, environ);
-    rlimit saved{};
-    if (getrlimit(RLIMIT_FSIZE, &saved) < 0)
-        fail("getrlimit");
-    rlimit lower = saved;
-    lower.rlim_cur = static_cast<rlim_t>(limit);
-    void (*xfsz)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    if (setrlimit(RLIMIT_FSIZE, &lower) < 0)
-        fail("setrlimit");
-    const int rc = posix_spawnp(&pid, argv[0], &actions, &attr, argv, environ);
-    if (setrlimit(RLIMIT_FSIZE, &saved) < 0)
-        fail("setrlimit");
-    std::signal(SIGXFSZ, xfsz);
-    return rc;
+    close(spawner_socket);
+    while (waitpid(spawner_pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// The socket to the helper, started with the first program; -1 where there
+// is none, or it does not start, and the test starts the programs itself.
+int spawner()
+{
+    if (spawner_socket != -2)
+        return spawner_socket;
+    spawner_socket = -1;
+    // cppcheck-suppress knownConditionTrueFalse ; only a build for another host names one
+    if (spawner_path[0] == '\0')
+        return -1;
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) < 0)
+        fail("socketpair");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pair[1], 3);
+    char* argv[] = {const_cast<char*>(spawner_path), nullptr};
+    const int rc = posix_spawn(&spawner_pid, spawner_path, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pair[1]);
+    // It says it is ready, unless it could not start: then the socket ends.
+    char ready[8];
+    const bool started = rc == 0 && recv(pair[0], ready, sizeof ready, 0) > 0;
+    spawner_socket = pair[0];
+    if (rc == 0)
+        std::atexit(end_spawner);
+    if (!started) {
+        close(spawner_socket);
+        spawner_socket = -1;
+    }
+    return spawner_socket;
+}
+
+// The helper's next answer, a number.
+long long heard(int helper)
+{
+    char text[32];
+    ssize_t got;
+    while ((got = recv(helper, text, sizeof text - 1, 0)) < 0)
+        if (errno != EINTR)
+            fail("recv from the spawner");
+    if (got == 0) {
+        errno = EPIPE;
+        fail("the spawner");
+    }
+    text[got] = '\0';
+    return std::strtoll(text, nullptr, 10);
+}
+
+// Starts the program through the helper, as start_program would; returns 0
+// or an error number.
+int start_by(int helper, pid_t& pid, char* const argv[], const Given& given, bool default_sigpipe,
+             long long limit)
+{
+    std::string request;
+    for (int fd : given.fd)
+        request += fd >= 0 ? "1 " : "0 ";
+    std::size_t words = 0;
+    while (argv[words] != nullptr)
+        ++words;
+    request += std::to_string(default_sigpipe ? 1 : 0) + ' ' + std::to_string(limit) + ' ' +
+               std::to_string(words);
+    request += '\0';
+    for (std::size_t w = 0; w < words; ++w)
+        request.append(argv[w]) += '\0';
+    for (char** e = environ; *e != nullptr; ++e)
+        request.append(*e) += '\0';
+
+    int fds[3];
+    std::size_t count = 0;
+    for (int fd : given.fd)
+        if (fd >= 0)
+            fds[count++] = fd;
+    iovec part{request.data(), request.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof fds)] = {};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    if (count > 0) {
+        message.msg_control = control;
+        message.msg_controllen = CMSG_SPACE(count * sizeof(int));
+        cmsghdr* c = CMSG_FIRSTHDR(&message);
+        c->cmsg_level = SOL_SOCKET;
+        c->cmsg_type = SCM_RIGHTS;
+        c->cmsg_len = CMSG_LEN(count * sizeof(int));
+        std::memcpy(CMSG_DATA(c), fds, count * sizeof(int));
+    }
+    while (sendmsg(helper, &message, MSG_NOSIGNAL) < 0)
+        if (errno != EINTR)
+            fail("send to the spawner");
+    const long long answer = heard(helper);
+    if (answer < 0)
+        return static_cast<int>(-answer);
+    pid = static_cast<pid_t>(answer);
+    return 0;
 }
 
 // Whether a program of that name is in a folder of PATH.
@@ -678,18 +786,31 @@ int wait_until(pid_t pid, Clock::time_point deadline)
     return -1;
 }
 
+// The same for a program the helper started, which says its status.
+int wait_by(int helper, pid_t pid, Clock::time_point deadline)
+{
+    pollfd said = {helper, POLLIN, 0};
+    int ready;
+    while ((ready = poll(&said, 1, left(deadline))) < 0)
+        if (errno != EINTR)
+            fail("poll");
+    if (ready == 0)
+        kill(-pid, SIGKILL);
+    const auto wstatus = static_cast<int>(heard(helper));
+    return ready == 0 ? -1 : wstatus;
+}
+
 }  // namespace
 
 Result run(const std::string& program, const std::string& input, const Streams& streams)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
+    Given given;
     int in_pipe[2] = {-1, -1};
     int out_pipe[2] = {-1, -1};
-    const int in = plan_input(actions, streams, input, in_pipe);
-    const int out = plan_output(actions, streams, out_pipe);
+    const int in = plan_input(given, streams, input, in_pipe);
+    const int out = plan_output(given, streams, out_pipe);
     int err_pipe[2] = {-1, -1};
-    const int err = plan_error(actions, streams, err_pipe);
+    const int err = plan_error(given, streams, err_pipe);
 
     std::vector<std::string> words = emulator();
     words.push_back(program);
@@ -699,25 +820,18 @@ Result run(const std::string& program, const std::string& input, const Streams& 
         return w.data();
     });
 
-    // The test survives a reader that stops early; the program itself gets
-    // the default action back, as it would from a shell, unless its reader
-    // is gone.  It runs in a process group of its own, so that a program that
-    // overruns its deadline is ended with whatever it started.
+    // The test survives a reader that stops early; the program gets the
+    // default action back unless its reader is gone.
     std::signal(SIGPIPE, SIG_IGN);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t dfl;
-    sigemptyset(&dfl);
-    if (streams.out != Output::gone)
-        sigaddset(&dfl, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attr, &dfl);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-
+    const bool default_sigpipe = streams.out != Output::gone;
+    const int helper = spawner();
     pid_t pid;
-    int rc = spawn(pid, argv.data(), actions, attr, streams.out_limit);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
+    const int rc =
+        helper >= 0 ? start_by(helper, pid, argv.data(), given, default_sigpipe, streams.out_limit)
+                    : start_program(pid, argv.data(), environ, given.fd, default_sigpipe,
+                                    streams.out_limit);
+    for (int fd : given.opened)
+        close(fd);
     if (rc != 0) {
         errno = rc;
         fail("posix_spawn " + words[0]);
@@ -737,7 +851,8 @@ Result run(const std::string& program, const std::string& input, const Streams& 
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
     bool late = false;
     result.input_cut = !pump(in_pipe[1], input, out_pipe[0], result.out, deadline, late);
-    const int wstatus = wait_until(pid, late ? Clock::now() : deadline);
+    const Clock::time_point end = late ? Clock::now() : deadline;
+    const int wstatus = helper >= 0 ? wait_by(helper, pid, end) : wait_until(pid, end);
     if (wstatus < 0) {
         end_holder();
         throw std::runtime_error(words[0] + " ran longer than " + std::to_string(seconds) +
