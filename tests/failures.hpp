@@ -19,6 +19,9 @@ struct Device {
     std::string input;
     std::string expected_out;
     std::string expected_err;
+    // Where set, the input instead, made when the row runs, as a large one
+    // made as every test program starts slowed that start under an emulator.
+    std::string (*make)() = nullptr;
 };
 
 inline void PrintTo(const Device& f, std::ostream* os)
@@ -39,7 +42,7 @@ inline void expect_device(const Device& f, int status)
     Streams streams;
     streams.in = f.in;
     streams.out = f.out;
-    Result r = run(program, f.input, streams);
+    Result r = run(program, f.make != nullptr ? f.make() : f.input, streams);
     EXPECT_EQ(r.out, f.expected_out);
     EXPECT_EQ(r.err, f.expected_err);
     EXPECT_EQ(r.status, status);

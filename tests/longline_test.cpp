@@ -22,6 +22,9 @@ struct Case {
     const char* name;
     std::string input;
     std::string expected;
+    // Where set, the input instead, made when the case runs, as a Device's
+    // (failures.hpp).
+    std::string (*make)() = nullptr;
 };
 
 void PrintTo(const Case& c, std::ostream* os)
@@ -38,7 +41,7 @@ TEST_P(Lines, WritesTheFirstLongestLine)
         Streams streams;
         streams.in = in;
         streams.out = in == Input::pipe ? Output::pipe : Output::file;
-        Result r = run(program, c.input, streams);
+        Result r = run(program, c.make != nullptr ? c.make() : c.input, streams);
         EXPECT_EQ(r.out, c.expected) << (in == Input::pipe ? "from a pipe" : "from a file");
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.status, 0);
@@ -76,8 +79,10 @@ const Case pieces[] = {
     {"rest_of_a_line_competes", rep(999, 'a') + "\n\n", rep(999, 'a')},
     {"tail_of_split_line_loses_to_first_piece", "ab\n" + rep(999, 'a') + rep(998, 'b') + "\n",
      rep(999, 'a')},
-    {"first_piece_of_a_200000_byte_line", rep(200000, 'z') + "\n" + rep(10, 'q') + "\n",
-     rep(999, 'z')},
+    {"first_piece_of_a_200000_byte_line", "", rep(999, 'z'),
+     [] {
+         return rep(200000, 'z') + "\n" + rep(10, 'q') + "\n";
+     }},
 };
 INSTANTIATE_TEST_SUITE_P(Pieces, Lines, testing::ValuesIn(pieces), name_of<Case>);
 
@@ -141,19 +146,21 @@ TEST_P(QuietStreams, ThatDoNotFailAreNoFailure)
 }
 
 // Many short lines, so that reading takes several blocks and ends short.
-// Made by doubling: every test program start makes it, which a loop of
-// 100000 appends made slow under an emulator.
-const std::string lines_then_longest = [] {
+// Made by doubling, which a loop of 100000 appends made slow under an
+// emulator.
+std::string lines_then_longest()
+{
     std::string s = "abcd\n";
     const std::size_t size = std::size_t{100000} * 5;
     while (s.size() < size)
         s += s;
     s.resize(size);
     return s + "longest\n" + rep(100, '\n');
-}();
+}
 
 const Device quiet[] = {
-    {"direct_io_input_is_read", Input::direct, Output::file, lines_then_longest, "longest\n", ""},
+    {"direct_io_input_is_read", Input::direct, Output::file, "", "longest\n", "",
+     lines_then_longest},
     {"nothing_to_write_to_full_device", Input::file, Output::full, "", "", ""},
     {"nothing_to_write_to_closed_output", Input::file, Output::closed, "", "", ""},
 };
