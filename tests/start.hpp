@@ -21,6 +21,9 @@
 inline int start_program(pid_t& pid, char* const argv[], char* const envp[], const int (&fd)[3],
                          bool default_sigpipe, long long limit)
 {
+    rlimit saved{};
+    if (limit >= 0 && getrlimit(RLIMIT_FSIZE, &saved) < 0)
+        return errno;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     for (int stream = 0; stream < 3; ++stream) {
@@ -39,17 +42,13 @@ inline int start_program(pid_t& pid, char* const argv[], char* const envp[], con
     posix_spawnattr_setpgroup(&attr, 0);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
-    rlimit saved{};
     void (*xfsz)(int) = SIG_DFL;
     int rc = 0;
     if (limit >= 0) {
-        rlimit lower{};
-        if (getrlimit(RLIMIT_FSIZE, &saved) < 0)
-            rc = errno;
-        lower = saved;
+        rlimit lower = saved;
         lower.rlim_cur = static_cast<rlim_t>(limit);
         xfsz = std::signal(SIGXFSZ, SIG_IGN);
-        if (rc == 0 && setrlimit(RLIMIT_FSIZE, &lower) < 0)
+        if (setrlimit(RLIMIT_FSIZE, &lower) < 0)
             rc = errno;
     }
     if (rc == 0)
