@@ -11,7 +11,10 @@
 #include <cstddef>
 #include <string>
 
-inline const std::string program = program_under_test("LONGLINE_TEST_PROGRAM", built::path());
+// Under an emulator that TEST_EMULATOR names, the build's statically linked
+// twin, where it made one.
+inline const std::string program = program_under_test(
+    "LONGLINE_TEST_PROGRAM", given_emulator().empty() ? built::path() : built::emulated_path());
 inline const std::size_t block = built::block();  // the bytes it reads at a time
 
 template <class Param> std::string name_of(const testing::TestParamInfo<Param>& info)

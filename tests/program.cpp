@@ -15,6 +15,15 @@ const char* path()
 {
     return PROGRAM_PATH;
 }
+
+const char* emulated_path()
+{
+#ifdef STATIC_PROGRAM_PATH
+    return STATIC_PROGRAM_PATH;
+#else
+    return PROGRAM_PATH;
+#endif
+}
 #endif
 
 std::size_t block()

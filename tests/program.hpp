@@ -8,6 +8,7 @@
 namespace built {
 
 const char* path();                       // the program built with these constants
+const char* emulated_path();              // the same, as the build links it for an emulator
 std::size_t block();                      // the bytes it reads at a time
 std::size_t handover();                   // clean samples before a hand-over
 std::size_t fits();                       // the longest line inside a window
