@@ -49,7 +49,7 @@
 #if defined(LONGLINE_SSE2_ALWAYS) || defined(LONGLINE_SSE2_RUNTIME)
 #include <immintrin.h>
 #endif
-#ifdef LONGLINE_AVX2_RUNTIME
+#if defined(LONGLINE_AVX2_RUNTIME) || defined(LONGLINE_SSE2_RUNTIME)
 #include <cpuid.h>
 #endif
 #ifdef LONGLINE_POSIX
@@ -151,20 +151,23 @@ static_assert(handover > 0, "a hand-over weighs at least one clean sample");
 
 // The instruction sets of a search chosen at run time, named once for the
 // attribute that builds its passes and for the check that the CPU has them.
-// The AVX2 passes count bits with BMI1's tzcnt and with lzcnt, which cpuid
-// flags on its own, and shift with BMI2's shrx.  Not every compiler's
-// __builtin_cpu_supports knows lzcnt, so cpuid's extended leaf tells.
+// The AVX2 passes count bits with BMI1's tzcnt and with lzcnt, and shift
+// with BMI2's shrx.
 #define LONGLINE_NAME(set) #set
 #define LONGLINE_COMMA() ","
 #define LONGLINE_HAS(set) LONGLINE_HAS_##set
-#define LONGLINE_HAS_sse2 __builtin_cpu_supports("sse2")
-#define LONGLINE_HAS_avx2 __builtin_cpu_supports("avx2")
-#define LONGLINE_HAS_bmi __builtin_cpu_supports("bmi")
-#define LONGLINE_HAS_bmi2 __builtin_cpu_supports("bmi2")
-#define LONGLINE_HAS_lzcnt haslzcnt()
+#define LONGLINE_HAS_sse2 ((cpu.edx1 & bit_SSE2) != 0)
+#define LONGLINE_HAS_avx2 ((cpu.ebx7 & bit_AVX2) != 0 && ymmsaved(cpu))
+#define LONGLINE_HAS_bmi ((cpu.ebx7 & bit_BMI) != 0)
+#define LONGLINE_HAS_bmi2 ((cpu.ebx7 & bit_BMI2) != 0)
+#define LONGLINE_HAS_lzcnt ((cpu.ecx81 & bit_LZCNT) != 0)
 #define LONGLINE_AND() &&
 #define LONGLINE_TARGET(sets) __attribute__((target(sets(LONGLINE_NAME, LONGLINE_COMMA))))
-#define LONGLINE_CPU_HAS(sets) (sets(LONGLINE_HAS, LONGLINE_AND))
+#define LONGLINE_CPU_HAS(sets)                                                                     \
+    ([] {                                                                                          \
+        const Cpu cpu = cpuflags();                                                                \
+        return sets(LONGLINE_HAS, LONGLINE_AND);                                                   \
+    }())
 #define LONGLINE_SSE2_SETS(each, between) each(sse2)
 #define LONGLINE_AVX2_SETS(each, between)                                                          \
     each(avx2) between() each(bmi) between() each(bmi2) between() each(lzcnt)
@@ -201,10 +204,47 @@ LONGLINE_TARGET(LONGLINE_AVX2_SETS) std::uint64_t avx2mask(const char* p)
     return static_cast<std::uint64_t>(highbits) << 32 | lowbits;
 }
 
-bool haslzcnt()
+#endif
+
+#if defined(LONGLINE_AVX2_RUNTIME) || defined(LONGLINE_SSE2_RUNTIME)
+// The leaves of cpuid that the choice reads, each read once.  libgcc's
+// __builtin_cpu_supports reads every leaf it knows at each start, and in a
+// virtual machine each cpuid traps to the hypervisor: reading these alone,
+// a start on empty input took 0.94 of the time (paired, dynamic x86-64).
+struct Cpu {
+    unsigned ecx1, edx1, ebx7, ecx81;
+};
+
+Cpu cpuflags()
 {
-    unsigned r[4] = {};
-    return __get_cpuid(0x80000001, &r[0], &r[1], &r[2], &r[3]) != 0 && (r[2] & bit_LZCNT) != 0;
+    Cpu cpu{};
+    unsigned r[4] = {};  // eax, ebx, ecx, edx
+    // An int from clang's header, unsigned from gcc's.
+    const auto top = static_cast<unsigned>(__get_cpuid_max(0, nullptr));
+    if (top >= 1) {
+        __cpuid(1, r[0], r[1], r[2], r[3]);
+        cpu.ecx1 = r[2];
+        cpu.edx1 = r[3];
+    }
+#ifdef LONGLINE_AVX2_RUNTIME
+    if (top >= 7) {
+        __cpuid_count(7, 0, r[0], r[1], r[2], r[3]);
+        cpu.ebx7 = r[1];
+    }
+    if (static_cast<unsigned>(__get_cpuid_max(0x80000000, nullptr)) >= 0x80000001) {
+        __cpuid(0x80000001, r[0], r[1], r[2], r[3]);
+        cpu.ecx81 = r[2];
+    }
+#endif
+    return cpu;
+}
+#endif
+
+#ifdef LONGLINE_AVX2_RUNTIME
+// Whether the system saves the YMM registers, without which AVX is off.
+__attribute__((target("xsave"))) bool ymmsaved(const Cpu& cpu)
+{
+    return (cpu.ecx1 & bit_OSXSAVE) != 0 && (cpu.ecx1 & bit_AVX) != 0 && (_xgetbv(0) & 6) == 6;
 }
 #endif
 

@@ -215,6 +215,22 @@ void run_under_emulator(char** argv)
     std::exit(1);
 }
 
+#if defined(LONGLINE_AVX2_RUNTIME) || defined(LONGLINE_SSE2_RUNTIME)
+// The choice reads cpuid itself: each set it reads must be what libgcc reads
+// on the same CPU.  Not every libgcc names lzcnt; a CPU without it that took
+// the AVX2 passes would count wrong, which the fixed cases show.
+TEST(Choice, ReadsTheSetsThatLibgccReads)
+{
+    const Cpu cpu = cpuflags();
+    EXPECT_EQ(LONGLINE_HAS_sse2, __builtin_cpu_supports("sse2") != 0);
+#ifdef LONGLINE_AVX2_RUNTIME
+    EXPECT_EQ(LONGLINE_HAS_avx2, __builtin_cpu_supports("avx2") != 0);
+    EXPECT_EQ(LONGLINE_HAS_bmi, __builtin_cpu_supports("bmi") != 0);
+    EXPECT_EQ(LONGLINE_HAS_bmi2, __builtin_cpu_supports("bmi2") != 0);
+#endif
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv)
