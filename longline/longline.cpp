@@ -42,6 +42,9 @@
 #elif defined(__SSE2__) || defined(__ARM_NEON) || defined(__ALTIVEC__) || defined(__VX__)
 #define LONGLINE_VECTORS_ALWAYS 1
 #endif
+#if defined(LONGLINE_AVX2_RUNTIME) || defined(LONGLINE_SSE2_RUNTIME)
+#define LONGLINE_CPU_CHOICE 1  // the CPU's flags choose the search
+#endif
 #if defined(__unix__) || defined(__APPLE__)
 #define LONGLINE_POSIX 1
 #endif
@@ -49,7 +52,7 @@
 #if defined(LONGLINE_SSE2_ALWAYS) || defined(LONGLINE_SSE2_RUNTIME)
 #include <immintrin.h>
 #endif
-#if defined(LONGLINE_AVX2_RUNTIME) || defined(LONGLINE_SSE2_RUNTIME)
+#ifdef LONGLINE_CPU_CHOICE
 #include <cpuid.h>
 #endif
 #ifdef LONGLINE_POSIX
@@ -206,7 +209,7 @@ LONGLINE_TARGET(LONGLINE_AVX2_SETS) std::uint64_t avx2mask(const char* p)
 
 #endif
 
-#if defined(LONGLINE_AVX2_RUNTIME) || defined(LONGLINE_SSE2_RUNTIME)
+#ifdef LONGLINE_CPU_CHOICE
 // The leaves of cpuid that the choice reads, each read once.  libgcc's
 // __builtin_cpu_supports reads every leaf it knows at each start, and in a
 // virtual machine each cpuid traps to the hypervisor: reading these alone,

@@ -215,7 +215,7 @@ void run_under_emulator(char** argv)
     std::exit(1);
 }
 
-#if defined(LONGLINE_AVX2_RUNTIME) || defined(LONGLINE_SSE2_RUNTIME)
+#ifdef LONGLINE_CPU_CHOICE
 // The choice reads cpuid itself: each set it reads must be what libgcc reads
 // on the same CPU.  Not every libgcc names lzcnt; a CPU without it that took
 // the AVX2 passes would count wrong, which the fixed cases show.
