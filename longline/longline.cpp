@@ -421,18 +421,13 @@ std::size_t bylines(std::size_t p)
 // longest line is 16 to 50 bytes 0.79 to 0.87 of what it was; with SSE2,
 // whose registers hold two masks each, 133 instructions a window in the
 // 32-bit build became 60, and the time 0.78 of what it was, and in
-// x86-64's SSE2 passes 64 became 48, and the time 0.93.  With AVX2 reach
-// takes four windows a step too, with run as its state and a branch a
-// step: 23 instructions a window became 21.  Its run stays arithmetic there, as a
-// select became a branch on a window without a newline, which lost time.
+// x86-64's SSE2 passes 64 became 48, and the time 0.93.
 template <MaskOf newlines> struct Batches {
     static constexpr bool in_scan = false;
-    static constexpr bool in_reach = false;
 };
 #ifdef LONGLINE_AVX2_RUNTIME
 template <> struct Batches<avx2mask> {
     static constexpr bool in_scan = true;
-    static constexpr bool in_reach = true;
     LONGLINE_TARGET(LONGLINE_AVX2_SETS)
     static std::size_t scan(std::size_t q, std::size_t& start, const Shifts shift)
     {
@@ -463,29 +458,6 @@ template <> struct Batches<avx2mask> {
         }
         return q;
     }
-
-    // The same checks and run as reach's a window at a time, the checks
-    // ORed, so that a step where none holds is passed over whole.
-    LONGLINE_TARGET(LONGLINE_AVX2_SETS)
-    static std::size_t reach(std::size_t q, std::size_t& run)
-    {
-        using Exact = Counts<avx2mask>;
-        constexpr std::size_t step = 4 * window;
-        for (; q + step <= filled; q += step) {
-            std::size_t next = run;
-            bool reaches = false;
-            for (unsigned i = 0; i < 4; ++i) {
-                const std::uint64_t mask = avx2mask(block + q + window * i);
-                reaches |= next + Exact::before(mask) >= max;
-                const std::size_t behind = Exact::behind(mask);
-                next = behind + (next & (0 - (behind >> 6)));
-            }
-            if (reaches)
-                break;
-            run = next;
-        }
-        return q;
-    }
 };
 #endif
 
@@ -497,7 +469,6 @@ template <> struct Batches<avx2mask> {
 // counts say.
 template <> struct Batches<sse2mask> {
     static constexpr bool in_scan = true;
-    static constexpr bool in_reach = false;
     LONGLINE_SSE2_TARGET
     static std::size_t scan(std::size_t q, std::size_t& start, const Shifts shift)
     {
@@ -564,31 +535,68 @@ template <MaskOf newlines> std::size_t scan(std::size_t p)
 // a byte, which misses it only when run + window is exactly max, and then
 // the next window, with run at max, or the line pass at the block's end
 // returns the same line's start.
-template <MaskOf newlines> std::size_t reach(std::size_t p)
-{
-    constexpr std::uint64_t last = std::uint64_t{1} << (window - 1);  // the top byte's bit
-    std::size_t q = p;
-    std::size_t run = 0;
-    if constexpr (Batches<newlines>::in_reach)
-        q = Batches<newlines>::reach(q, run);
-    for (; q + window <= filled; q += window) {
-        const std::uint64_t mask = newlines(block + q);
+template <MaskOf newlines> struct Reach {
+    // Whether the line that reaches into the window of mask, with run bytes
+    // before it, may win.
+    static bool wins(std::size_t run, std::uint64_t mask)
+    {
+        constexpr std::uint64_t last = std::uint64_t{1} << (window - 1);  // the top byte's bit
+        if constexpr (Counts<newlines>::exact)
+            return run + Counts<newlines>::before(mask) >= max;
+        else
+            return run + lowbit(mask | last) >= max;
+    }
+
+    // run after the window of mask.
+    static std::size_t next(std::size_t run, std::uint64_t mask)
+    {
         if constexpr (Counts<newlines>::exact) {
-            // Exact counts: a window without a newline adds all 64 bytes to
-            // run, and behind is 64 only there, so its top bit keeps run.
-            if (run + Counts<newlines>::before(mask) >= max)
-                return q - run;
+            // A window without a newline adds all 64 bytes to run, and
+            // behind is 64 only there, so its top bit keeps run.
             const std::size_t behind = Counts<newlines>::behind(mask);
-            run = behind + (run & (0 - (behind >> 6)));
+            return behind + (run & (0 - (behind >> 6)));
         }
         else {
-            if (run + lowbit(mask | last) >= max)
-                return q - run;
             // run grows by the window where it holds no newline, else starts
             // again after the last one, in arithmetic rather than a branch.
             const std::size_t empty = 0 - static_cast<std::size_t>(mask == 0);
-            run = ((run + 1) & empty) + window - after(mask | 1);
+            return ((run + 1) & empty) + window - after(mask | 1);
         }
+    }
+};
+
+// On a 64-bit host reach takes four windows a step, the checks ORed, so
+// that a step where none holds is passed over with one branch; a step where
+// one holds is left to the pass a window at a time, from the same run,
+// which finds the line.  run stays arithmetic, as a select became a branch
+// on a window without a newline, which lost time.  Measured: with AVX2, 23
+// instructions a window became 21; with SSE2 on x86-64, 42 became 38 and
+// the time 0.97 to 0.99; with the generic vectors 70 became 66, the time
+// the same.  The 32-bit x86 build, whose registers cannot hold the four
+// windows' counts, took 1.0 to 1.06 of the time with it, and goes a window at a
+// time.
+template <MaskOf newlines> std::size_t reach(std::size_t p)
+{
+    constexpr bool batched = UINTPTR_MAX > 0xffffffff;
+    std::size_t q = p;
+    std::size_t run = 0;
+    for (; batched && q + 4 * window <= filled; q += 4 * window) {
+        std::size_t next = run;
+        bool wins = false;
+        for (unsigned i = 0; i < 4; ++i) {
+            const std::uint64_t mask = newlines(block + q + window * i);
+            wins |= Reach<newlines>::wins(next, mask);
+            next = Reach<newlines>::next(next, mask);
+        }
+        if (wins)
+            break;
+        run = next;
+    }
+    for (; q + window <= filled; q += window) {
+        const std::uint64_t mask = newlines(block + q);
+        if (Reach<newlines>::wins(run, mask))
+            return q - run;
+        run = Reach<newlines>::next(run, mask);
     }
     return bylines(q - run);
 }
