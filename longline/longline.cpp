@@ -30,8 +30,9 @@
 //   any other                              -         -         -
 //
 // SSE2 compares 16 bytes at once and AVX2 32.  "vectors" are the compiler's
-// generic vectors.  What runs is chosen once, at start.  A POSIX host also
-// skips the end of a regular file and widens a pipe.
+// generic vectors; on little-endian AArch64 without LONGLINE_SEARCH_PORTABLE
+// they add byte pairs with NEON's addp.  What runs is chosen once, at start.
+// A POSIX host also skips the end of a regular file and widens a pipe.
 #if !defined(LONGLINE_SEARCH_PORTABLE) && defined(__SSE2__)
 #define LONGLINE_SSE2_ALWAYS 1
 #if defined(__x86_64__) && !defined(LONGLINE_SEARCH_BASELINE)
@@ -45,6 +46,10 @@
 #if defined(LONGLINE_AVX2_RUNTIME) || defined(LONGLINE_SSE2_RUNTIME)
 #define LONGLINE_CPU_CHOICE 1  // the CPU's flags choose the search
 #endif
+#if defined(LONGLINE_VECTORS_ALWAYS) && !defined(LONGLINE_SEARCH_PORTABLE) &&                     \
+    defined(__aarch64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define LONGLINE_NEON_PAIRS 1
+#endif
 #if defined(__unix__) || defined(__APPLE__)
 #define LONGLINE_POSIX 1
 #endif
@@ -54,6 +59,9 @@
 #endif
 #ifdef LONGLINE_CPU_CHOICE
 #include <cpuid.h>
+#endif
+#ifdef LONGLINE_NEON_PAIRS
+#include <arm_neon.h>
 #endif
 #ifdef LONGLINE_POSIX
 #include <fcntl.h>
@@ -255,11 +263,20 @@ __attribute__((target("xsave"))) bool ymmsaved(const Cpu& cpu)
 typedef unsigned char bytes16 __attribute__((vector_size(16)));
 
 // The sums of the byte pairs of a then b, in order: the 32 bytes halved.
+// AArch64 adds them in one instruction, addp, which gcc does not make of
+// the two shuffles and the add: a window's mask then takes 16 instructions,
+// not 21, and llvm-mca's Cortex-A57 model, which it gives Neoverse N1 and
+// Cortex-A72 too, estimates the passes' loops at 0.46 to 0.67 of the cycles.
 bytes16 pairs(bytes16 a, bytes16 b)
 {
+#ifdef LONGLINE_NEON_PAIRS
+    return reinterpret_cast<bytes16>(
+        vpaddq_u8(reinterpret_cast<uint8x16_t>(a), reinterpret_cast<uint8x16_t>(b)));
+#else
     return __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28,
                                    30) +
            __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+#endif
 }
 
 // The 16 bytes at p, where a compare sets every bit of each newline; byte i
