@@ -46,7 +46,7 @@
 #if defined(LONGLINE_AVX2_RUNTIME) || defined(LONGLINE_SSE2_RUNTIME)
 #define LONGLINE_CPU_CHOICE 1  // the CPU's flags choose the search
 #endif
-#if defined(LONGLINE_VECTORS_ALWAYS) && !defined(LONGLINE_SEARCH_PORTABLE) &&                     \
+#if defined(LONGLINE_VECTORS_ALWAYS) && !defined(LONGLINE_SEARCH_PORTABLE) &&                      \
     defined(__aarch64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 #define LONGLINE_NEON_PAIRS 1
 #endif
@@ -589,9 +589,10 @@ template <MaskOf newlines> struct Reach {
 // on a window without a newline, which lost time.  Measured: with AVX2, 23
 // instructions a window became 21; with SSE2 on x86-64, 42 became 38 and
 // the time 0.97 to 0.99; with the generic vectors 70 became 66, the time
-// the same.  The 32-bit x86 build, whose registers cannot hold the four
-// windows' counts, took 1.0 to 1.06 of the time with it, and goes a window at a
-// time.
+// the same on x86-64, and on AArch64 llvm-mca's Cortex-A57 model estimates
+// 55 cycles a window became 23, as the windows' chains overlap.  The 32-bit
+// x86 build, whose registers cannot hold the four windows' counts, took 1.0
+// to 1.06 of the time with it, and goes a window at a time.
 template <MaskOf newlines> std::size_t reach(std::size_t p)
 {
     constexpr bool batched = UINTPTR_MAX > 0xffffffff;
