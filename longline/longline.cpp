@@ -145,19 +145,21 @@ constexpr std::size_t stride(std::size_t longest)
 }
 
 // Where lines are longer than a window, most windows sampled hold no newline,
-// and each such clean sample costs a look back for its line's start and a
-// memchr to the line's end: measured, about as much as reach spends on
-// costly windows, ten with any mask (with the generic vectors, three and ten
-// measured the same).  So once handover clean samples have come within fewer
-// than handover * costly windows, the rest of the block goes to reach.  The
-// count starts again after each handover clean samples, so that a stretch of
-// long lines early in a block does not decide for all of it.  A build
-// setting, so that a test can reach the hand-over in a small block.
+// and each such clean sample costs a look back for its line's start and one
+// back from max bytes past it, loops whose ends the CPU mispredicts:
+// measured, about as much as reach spends on costly windows.  So once
+// handover clean samples have come within fewer than handover * costly
+// windows, the rest of the block goes to reach.  The count starts again
+// after each handover clean samples, so that a stretch of long lines early
+// in a block does not decide for all of it.  A build setting, so that a
+// test can reach the hand-over in a small block.
 #ifndef LONGLINE_HANDOVER
 #define LONGLINE_HANDOVER 16
 #endif
 constexpr std::size_t handover = LONGLINE_HANDOVER;
-constexpr std::size_t costly = 10;
+// Ten windows with SSE2 and the generic vectors (with these, three and ten
+// measured the same); AVX2's reach, cheaper a window, has its own below.
+template <MaskOf newlines> constexpr std::size_t costly = 10;
 static_assert(handover > 0, "a hand-over weighs at least one clean sample");
 
 // The instruction sets of a search chosen at run time, named once for the
@@ -370,6 +372,12 @@ template <> struct Counts<avx2mask> {
         return _lzcnt_u64(mask);
     }
 };
+
+// Sixteen with AVX2.  Measured against ten on files whose longest line is
+// 998 bytes, where the others are drawn from 100 to 998 bytes and ten kept
+// hop to the end: 0.90 to 0.98 of the time; where ten hands over already, or
+// samples are seldom clean, 1.00.
+template <> constexpr std::size_t costly<avx2mask> = 16;
 #endif
 
 // The shifts that, ANDed in turn, leave bit b of a mask set only where bits
@@ -686,7 +694,7 @@ template <MaskOf newlines> std::size_t hop(std::size_t p)
             return b;  // it may win, or it runs past the block
         q = start;
         if (++clean == handover) {
-            if (start - weighed < handover * costly * window)
+            if (start - weighed < handover * costly<newlines> * window)
                 return reach<newlines>(start);
             clean = 0;
             weighed = start;
