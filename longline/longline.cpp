@@ -354,11 +354,19 @@ std::size_t after(std::uint64_t mask)
 #endif
 }
 
-// Where a mask's CPU counts 64 for a mask without a bit, as tzcnt and lzcnt
-// do, reach needs no correction for a window without a newline: before is
-// the bytes ahead of its first newline and behind those after its last.
+// The bytes of a window ahead of its first newline (before) and behind its
+// last (behind).  They are exact for a mask with a bit.  Without one, each
+// mask is counted with a bit set that changes no count of a mask with a
+// newline, and both give 63; where the CPU counts 64 for a mask without a
+// bit, as tzcnt and lzcnt do, the counts are exact for it too, and reach
+// needs no correction for a window without a newline.
 template <MaskOf newlines> struct Counts {
     static constexpr bool exact = false;
+    static std::size_t before(std::uint64_t mask)
+    {
+        return lowbit(mask | std::uint64_t{1} << (window - 1));
+    }
+    static std::size_t behind(std::uint64_t mask) { return window - after(mask | 1); }
 };
 #ifdef LONGLINE_AVX2_RUNTIME
 template <> struct Counts<avx2mask> {
@@ -435,100 +443,85 @@ std::size_t bylines(std::size_t p)
     }
 }
 
-// Where the vector unit holds four masks' runs, scan passes over four
-// windows a step, from q on; start is the start of the line that reaches
-// into q, and what comes back is the first window not passed over.  With
-// exact counts a window without a newline fails its line's check, so a
-// step has one branch, for the line reaching into each window and the runs
-// inside all four.  A step where anything may win is left to the pass a
-// window at a time, from the same state, which finds what wins.  Measured
-// with AVX2: 38 instructions a window become 22, and the time on files whose
-// longest line is 16 to 50 bytes 0.79 to 0.87 of what it was; with SSE2,
-// whose registers hold two masks each, 133 instructions a window in the
-// 32-bit build became 60, and the time 0.78 of what it was, and in
-// x86-64's SSE2 passes 64 became 48, and the time 0.93.
-template <MaskOf newlines> struct Batches {
-    static constexpr bool in_scan = false;
+// Whether any of four windows, their masks in m, holds a run of n bytes
+// without a newline, with shift from shifts(n), the runs of all four in
+// lanes of 64 bits: SSE2 holds two a register, AVX2 four.  Elsewhere scan
+// goes a window at a time.  For the generic vectors llvm-mca estimated
+// AArch64's scan with four windows a step, the runs in lanes or in the
+// integer unit, at 1.08 and 0.91 of the cycles a window with the Cortex-A57
+// model, but 1.26 and 1.35 with Neoverse N2's.
+template <MaskOf newlines> struct Runs {
+    static constexpr bool batched = false;
 };
-#ifdef LONGLINE_AVX2_RUNTIME
-template <> struct Batches<avx2mask> {
-    static constexpr bool in_scan = true;
-    LONGLINE_TARGET(LONGLINE_AVX2_SETS)
-    static std::size_t scan(std::size_t q, std::size_t& start, const Shifts shift)
+#if defined(LONGLINE_SSE2_ALWAYS) || defined(LONGLINE_SSE2_RUNTIME)
+typedef std::uint64_t lanes2 __attribute__((vector_size(16)));
+template <> struct Runs<sse2mask> {
+    static constexpr bool batched = true;
+    LONGLINE_SSE2_TARGET static bool any(const std::uint64_t m[4], const Shifts shift)
     {
-        using Exact = Counts<avx2mask>;
-        constexpr std::size_t step = 4 * window;
-        __m128i by[6];
-        for (unsigned k = 0; k < 6; ++k)
-            by[k] = _mm_cvtsi32_si128(static_cast<int>(shift[k]));
-        for (; q + step <= filled; q += step) {
-            std::uint64_t m[4];
-            for (unsigned i = 0; i < 4; ++i)
-                m[i] = avx2mask(block + q + window * i);
-            // The line from start into the first window, and from the last
-            // newline of each window into the next.
-            bool reaches = q - start + Exact::before(m[0]) >= max;
-            for (unsigned i = 1; i < 4; ++i)
-                reaches |= Exact::behind(m[i - 1]) + Exact::before(m[i]) >= max;
-            // The bytes that are not newlines, four windows in four lanes.
-            __m256i x =
-                _mm256_set_epi64x(static_cast<long long>(m[3]), static_cast<long long>(m[2]),
-                                  static_cast<long long>(m[1]), static_cast<long long>(m[0]));
-            x = _mm256_xor_si256(x, _mm256_set1_epi8(-1));
-            for (unsigned k = 0; k < 6; ++k)
-                x = _mm256_and_si256(x, _mm256_srl_epi64(x, by[k]));
-            if (reaches || _mm256_testz_si256(x, x) == 0)
-                break;
-            start = q + step - Exact::behind(m[3]);
+        lanes2 low = ~lanes2{m[0], m[1]};
+        lanes2 high = ~lanes2{m[2], m[3]};
+        for (unsigned k = 0; k < 6; ++k) {
+            // A count as wide as a lane: clang shifts each lane on its own
+            // for a narrower one.
+            const std::uint64_t by = shift[k];
+            low &= low >> by;
+            high &= high >> by;
         }
-        return q;
+        // The bytes' compare in one move, where the 32-bit build took the
+        // lanes through memory.
+        const auto inside = reinterpret_cast<__m128i>(low | high);
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(inside, _mm_setzero_si128())) != 0xffff;
+    }
+};
+#endif
+#ifdef LONGLINE_AVX2_RUNTIME
+typedef std::uint64_t lanes4 __attribute__((vector_size(32)));
+template <> struct Runs<avx2mask> {
+    static constexpr bool batched = true;
+    LONGLINE_TARGET(LONGLINE_AVX2_SETS)
+    static bool any(const std::uint64_t m[4], const Shifts shift)
+    {
+        lanes4 x = ~lanes4{m[0], m[1], m[2], m[3]};
+        for (unsigned k = 0; k < 6; ++k)
+            x &= x >> std::uint64_t{shift[k]};
+        const auto v = reinterpret_cast<__m256i>(x);
+        return _mm256_testz_si256(v, v) == 0;
     }
 };
 #endif
 
-#if defined(LONGLINE_SSE2_ALWAYS) || defined(LONGLINE_SSE2_RUNTIME)
-// SSE2 holds two masks' runs in a register.  Its counts are exact only for
-// a mask with a bit, so each mask is counted with a bit set that changes no
-// count of a mask with a newline: a window without one holds a run of max
-// bytes, and its step is left to the pass a window at a time whatever the
-// counts say.
-template <> struct Batches<sse2mask> {
-    static constexpr bool in_scan = true;
-    LONGLINE_SSE2_TARGET
-    static std::size_t scan(std::size_t q, std::size_t& start, const Shifts shift)
-    {
-        constexpr std::size_t step = 4 * window;
-        __m128i by[6];
-        for (unsigned k = 0; k < 6; ++k)
-            by[k] = _mm_cvtsi32_si128(static_cast<int>(shift[k]));
-        constexpr std::uint64_t last = std::uint64_t{1} << (window - 1);  // the top byte's bit
-        const __m128i ones = _mm_set1_epi8(-1);
-        for (; q + step <= filled; q += step) {
-            std::uint64_t m[4];
-            for (unsigned i = 0; i < 4; ++i)
-                m[i] = sse2mask(block + q + window * i);
-            bool reaches = q - start + lowbit(m[0] | last) >= max;
-            for (unsigned i = 1; i < 4; ++i)
-                reaches |= window - after(m[i - 1] | 1) + lowbit(m[i] | last) >= max;
-            __m128i low =
-                _mm_set_epi64x(static_cast<long long>(m[1]), static_cast<long long>(m[0]));
-            __m128i high =
-                _mm_set_epi64x(static_cast<long long>(m[3]), static_cast<long long>(m[2]));
-            low = _mm_xor_si128(low, ones);
-            high = _mm_xor_si128(high, ones);
-            for (unsigned k = 0; k < 6; ++k) {
-                low = _mm_and_si128(low, _mm_srl_epi64(low, by[k]));
-                high = _mm_and_si128(high, _mm_srl_epi64(high, by[k]));
-            }
-            const __m128i inside = _mm_or_si128(low, high);
-            if (reaches || _mm_movemask_epi8(_mm_cmpeq_epi8(inside, _mm_setzero_si128())) != 0xffff)
-                break;
-            start = q + 3 * window + after(m[3] | 1);
-        }
-        return q;
+// Scan passes over four windows a step, from q on; start is the start of
+// the line that reaches into q, and what comes back is the first window not
+// passed over.  A step has one branch, for the line reaching into each
+// window and the runs inside all four.  A window without a newline holds a
+// run of max bytes, whatever the counts say, so its step is left to the
+// pass a window at a time, as is a step where anything may win: from the
+// same state, that pass finds what wins.  Measured with AVX2: 38
+// instructions a window become 22, and the time on files whose longest
+// line is 16 to 50 bytes 0.79 to 0.87 of what it was; with SSE2, 133
+// instructions a window in the 32-bit build became 60, and the time 0.78 of
+// what it was, and in x86-64's SSE2 passes 64 became 48, and the time 0.93.
+template <MaskOf newlines>
+std::size_t batches(std::size_t q, std::size_t& start, const Shifts shift)
+{
+    using Count = Counts<newlines>;
+    constexpr std::size_t step = 4 * window;
+    for (; q + step <= filled; q += step) {
+        std::uint64_t m[4];
+        for (unsigned i = 0; i < 4; ++i)
+            m[i] = newlines(block + q + window * i);
+        // The line from start into the first window, and from the last
+        // newline of each window into the next.
+        bool reaches = q - start + Count::before(m[0]) >= max;
+        for (unsigned i = 1; i < 4; ++i)
+            reaches |= Count::behind(m[i - 1]) + Count::before(m[i]) >= max;
+        if (reaches || Runs<newlines>::any(m, shift))
+            break;
+        start = q + step - Count::behind(m[3]);
     }
-};
-#endif
+    return q;
+}
 
 // Below fits, a winner may lie inside a window: every window is looked at,
 // for the line that reaches into it and for a run of max bytes without a
@@ -539,8 +532,9 @@ template <MaskOf newlines> std::size_t scan(std::size_t p)
     shifts(max, shift);
     std::size_t start = p;  // of the line that reaches into the next window
     std::size_t q = p;
-    if constexpr (Batches<newlines>::in_scan)
-        q = Batches<newlines>::scan(q, start, shift);
+    // A block smaller than a step never holds one.
+    if constexpr (Runs<newlines>::batched && sizeof block >= 4 * window)
+        q = batches<newlines>(q, start, shift);
     for (; q + window <= filled; q += window) {
         const std::uint64_t mask = newlines(block + q);
         if (__builtin_expect(mask == 0, 0) || q + lowbit(mask) - start >= max)
@@ -565,11 +559,7 @@ template <MaskOf newlines> struct Reach {
     // before it, may win.
     static bool wins(std::size_t run, std::uint64_t mask)
     {
-        constexpr std::uint64_t last = std::uint64_t{1} << (window - 1);  // the top byte's bit
-        if constexpr (Counts<newlines>::exact)
-            return run + Counts<newlines>::before(mask) >= max;
-        else
-            return run + lowbit(mask | last) >= max;
+        return run + Counts<newlines>::before(mask) >= max;
     }
 
     // run after the window of mask.
@@ -585,7 +575,7 @@ template <MaskOf newlines> struct Reach {
             // run grows by the window where it holds no newline, else starts
             // again after the last one, in arithmetic rather than a branch.
             const std::size_t empty = 0 - static_cast<std::size_t>(mask == 0);
-            return ((run + 1) & empty) + window - after(mask | 1);
+            return ((run + 1) & empty) + Counts<newlines>::behind(mask);
         }
     }
 };
