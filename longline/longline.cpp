@@ -449,14 +449,18 @@ std::size_t bylines(std::size_t p)
 // goes a window at a time.  For the generic vectors llvm-mca estimated
 // AArch64's scan with four windows a step, the runs in lanes or in the
 // integer unit, at 1.08 and 0.91 of the cycles a window with the Cortex-A57
-// model, but 1.26 and 1.35 with Neoverse N2's.
+// model, but 1.26 and 1.35 with Neoverse N2's.  Where across is true, a run
+// also goes on from each of the first three windows into the next, so that
+// the runs alone find the lines that cross between them.
 template <MaskOf newlines> struct Runs {
     static constexpr bool batched = false;
+    static constexpr bool across = false;
 };
-#if defined(LONGLINE_SSE2_ALWAYS) || defined(LONGLINE_SSE2_RUNTIME)
+#if (defined(LONGLINE_SSE2_ALWAYS) || defined(LONGLINE_SSE2_RUNTIME)) && UINTPTR_MAX > 0xffffffff
 typedef std::uint64_t lanes2 __attribute__((vector_size(16)));
 template <> struct Runs<sse2mask> {
     static constexpr bool batched = true;
+    static constexpr bool across = false;
     LONGLINE_SSE2_TARGET static bool any(const std::uint64_t m[4], const Shifts shift)
     {
         lanes2 low = ~lanes2{m[0], m[1]};
@@ -468,9 +472,49 @@ template <> struct Runs<sse2mask> {
             low &= low >> by;
             high &= high >> by;
         }
-        // The bytes' compare in one move, where the 32-bit build took the
-        // lanes through memory.
         const auto inside = reinterpret_cast<__m128i>(low | high);
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(inside, _mm_setzero_si128())) != 0xffff;
+    }
+};
+#elif defined(LONGLINE_SSE2_ALWAYS) || defined(LONGLINE_SSE2_RUNTIME)
+// A 32-bit host counts a mask in both its halves, and counting the lines
+// that cross between the windows took more than the runs: here the runs
+// go across.  Measured on files whose longest line is 16 to 49 bytes: 78
+// instructions a window became 60, and the time 0.86 to 0.94 of what it
+// was; on x86-64, where the counts take an instruction each, 1.05 to 1.10.
+template <> struct Runs<sse2mask> {
+    static constexpr bool batched = true;
+    static constexpr bool across = true;
+
+    // The lanes of masks a and b, from their halves: built from 64-bit
+    // values, they went through memory, and the time was 1.17 to 1.26 of
+    // what it had been with the counts.
+    LONGLINE_SSE2_TARGET static __m128i lanes(std::uint64_t a, std::uint64_t b)
+    {
+        return _mm_set_epi32(static_cast<int>(b >> 32), static_cast<int>(b),
+                             static_cast<int>(a >> 32), static_cast<int>(a));
+    }
+
+    LONGLINE_SSE2_TARGET static bool any(const std::uint64_t m[4], const Shifts shift)
+    {
+        const __m128i ones = _mm_set1_epi8(-1);
+        __m128i low = _mm_xor_si128(lanes(m[0], m[1]), ones);
+        __m128i high = _mm_xor_si128(lanes(m[2], m[3]), ones);
+        for (unsigned k = 0; k < 6; ++k) {
+            // Each bit takes the one shift[k] above it, from the next lane
+            // where that lies past its own, and none past the last window:
+            // a lane shifted by 64 is 0.
+            const __m128i by = _mm_cvtsi32_si128(static_cast<int>(shift[k]));
+            const __m128i back = _mm_cvtsi32_si128(static_cast<int>(window - shift[k]));
+            const __m128i lownext =
+                _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(low), _mm_castsi128_pd(high), 1));
+            const __m128i highnext = _mm_srli_si128(high, 8);
+            low = _mm_and_si128(low,
+                                _mm_or_si128(_mm_srl_epi64(low, by), _mm_sll_epi64(lownext, back)));
+            high = _mm_and_si128(
+                high, _mm_or_si128(_mm_srl_epi64(high, by), _mm_sll_epi64(highnext, back)));
+        }
+        const __m128i inside = _mm_or_si128(low, high);
         return _mm_movemask_epi8(_mm_cmpeq_epi8(inside, _mm_setzero_si128())) != 0xffff;
     }
 };
@@ -479,6 +523,7 @@ template <> struct Runs<sse2mask> {
 typedef std::uint64_t lanes4 __attribute__((vector_size(32)));
 template <> struct Runs<avx2mask> {
     static constexpr bool batched = true;
+    static constexpr bool across = false;
     LONGLINE_TARGET(LONGLINE_AVX2_SETS)
     static bool any(const std::uint64_t m[4], const Shifts shift)
     {
@@ -494,14 +539,15 @@ template <> struct Runs<avx2mask> {
 // Scan passes over four windows a step, from q on; start is the start of
 // the line that reaches into q, and what comes back is the first window not
 // passed over.  A step has one branch, for the line reaching into each
-// window and the runs inside all four.  A window without a newline holds a
-// run of max bytes, whatever the counts say, so its step is left to the
-// pass a window at a time, as is a step where anything may win: from the
-// same state, that pass finds what wins.  Measured with AVX2: 38
-// instructions a window become 22, and the time on files whose longest
-// line is 16 to 50 bytes 0.79 to 0.87 of what it was; with SSE2, 133
-// instructions a window in the 32-bit build became 60, and the time 0.78 of
-// what it was, and in x86-64's SSE2 passes 64 became 48, and the time 0.93.
+// window, counted or found by runs that go across, and the runs inside all
+// four.  A window without a newline holds a run of max bytes, whatever the
+// counts say, so its step is left to the pass a window at a time, as is a
+// step where anything may win: from the same state, that pass finds what
+// wins.  Measured with AVX2: 38 instructions a window become 22, and the
+// time on files whose longest line is 16 to 50 bytes 0.79 to 0.87 of what
+// it was; with SSE2, 133 instructions a window in the 32-bit build became
+// 60, and the time 0.78 of what it was, and in x86-64's SSE2 passes 64
+// became 48, and the time 0.93.
 template <MaskOf newlines>
 std::size_t batches(std::size_t q, std::size_t& start, const Shifts shift)
 {
@@ -514,8 +560,9 @@ std::size_t batches(std::size_t q, std::size_t& start, const Shifts shift)
         // The line from start into the first window, and from the last
         // newline of each window into the next.
         bool reaches = q - start + Count::before(m[0]) >= max;
-        for (unsigned i = 1; i < 4; ++i)
-            reaches |= Count::behind(m[i - 1]) + Count::before(m[i]) >= max;
+        if constexpr (!Runs<newlines>::across)
+            for (unsigned i = 1; i < 4; ++i)
+                reaches |= Count::behind(m[i - 1]) + Count::before(m[i]) >= max;
         if (reaches || Runs<newlines>::any(m, shift))
             break;
         start = q + step - Count::behind(m[3]);
