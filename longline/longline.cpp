@@ -597,11 +597,13 @@ template <MaskOf newlines> std::size_t scan(std::size_t p)
 // From fits on, every window is looked at for the line that reaches into it,
 // and run counts its bytes before the window.  No branch waits on whether a
 // window holds a newline.  Where the counts are not exact, a window without
-// one is taken as if its top byte were one: the line is then undercounted by
-// a byte, which misses it only when run + window is exactly max, and then
-// the next window, with run at max, or the line pass at the block's end
-// returns the same line's start.
+// one (on a 32-bit host, a half) is taken as if its top byte were one: the
+// line is then undercounted by a byte, which misses it only when run and
+// the bytes looked at make exactly max, and then the next half or window,
+// with run at max, or the line pass at the block's end returns the same
+// line's start.
 template <MaskOf newlines> struct Reach {
+#if UINTPTR_MAX > 0xffffffff
     // Whether the line that reaches into the window of mask, with run bytes
     // before it, may win.
     static bool wins(std::size_t run, std::uint64_t mask)
@@ -625,6 +627,38 @@ template <MaskOf newlines> struct Reach {
             return ((run + 1) & empty) + Counts<newlines>::behind(mask);
         }
     }
+#else
+    // A 32-bit host goes through a window in its two halves, each counted in
+    // one instruction, where a count of the whole mask takes both halves and
+    // a select.  Measured on files whose longest line is 76, 128 and 60 to
+    // 190 bytes: 65 instructions a window became 53, and the time 0.90 to
+    // 0.92 of what it was.  Where the low half has a newline, the high
+    // half's check measures a line inside the window, which cannot win from
+    // fits on: wins finds only the line that reaches in.
+    static bool wins(std::size_t run, std::uint64_t mask)
+    {
+        const auto low = static_cast<std::uint32_t>(mask);
+        return wins(run, low) | wins(next(run, low), static_cast<std::uint32_t>(mask >> 32));
+    }
+
+    static std::size_t next(std::size_t run, std::uint64_t mask)
+    {
+        return next(next(run, static_cast<std::uint32_t>(mask)),
+                    static_cast<std::uint32_t>(mask >> 32));
+    }
+
+    // The same for a half window, whose count without a newline is 31.
+    static bool wins(std::size_t run, std::uint32_t half)
+    {
+        return run + static_cast<unsigned>(__builtin_ctz(half | 0x80000000)) >= max;
+    }
+
+    static std::size_t next(std::size_t run, std::uint32_t half)
+    {
+        const std::size_t empty = 0 - static_cast<std::size_t>(half == 0);
+        return ((run + 1) & empty) + static_cast<unsigned>(__builtin_clz(half | 1));
+    }
+#endif
 };
 
 // On a 64-bit host reach takes four windows a step, the checks ORed, so
