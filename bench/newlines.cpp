@@ -1,58 +1,92 @@
 // SPDX-License-Identifier: MIT
 // The floor that longline is measured by: read standard input in the blocks
-// longline reads, make each 64-byte window's newline mask as longline's AVX2
-// search does, and count its bits; nothing else.  Any search that looks at
-// every window pays at least this.  Prints the count, so that none of the
-// work can be left out.  Built by bench/CMakeLists.txt, with longline's block.
+// longline reads, make each 64-byte window's newline mask with the mask of
+// the search longline's choice takes in the same build, and count its bits;
+// nothing else.  Any search that looks at every window pays at least this.
+// Prints the count, so that none of the work can be left out.  Built by
+// bench/CMakeLists.txt with longline's own settings, and longline.cpp
+// compiled in, so that each build of longline has its own floor.
 
-#include <cstdint>
-#include <cstdio>
-
-#ifdef __x86_64__
-#include <immintrin.h>
-#endif
+#define main longline_main
+#include "../longline/longline.cpp"  // NOLINT(bugprone-suspicious-include): on purpose
+#undef main
 
 namespace {
 
-alignas(4096) char block[BLOCK];
+using Count = std::size_t (*)(std::size_t);
 
-// Newlines in n bytes from p, a byte at a time: the tail of a block.
-std::size_t bytewise(const char* p, std::size_t n)
+// Newlines in block from p on, a byte at a time: the tail of a block, or
+// all of it where the build has no mask.
+std::size_t bytewise(std::size_t p)
 {
     std::size_t count = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        count += p[i] == '\n';
+    for (; p < filled; ++p)
+        count += block[p] == '\n';
     return count;
 }
 
-#ifdef __x86_64__
-__attribute__((target("avx2,popcnt"))) std::size_t avx2count(const char* p, std::size_t n)
+// Newlines in block, a window at a time.
+template <MaskOf newlines> std::size_t windows(std::size_t p)
 {
-    const __m256i nl = _mm256_set1_epi8('\n');
     std::size_t count = 0;
-    std::size_t i = 0;
-    for (; i + 64 <= n; i += 64) {
-        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
-        const auto lowbits =
-            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, nl)));
-        const auto highbits =
-            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, nl)));
-        const std::uint64_t mask = static_cast<std::uint64_t>(highbits) << 32 | lowbits;
-        count += static_cast<std::size_t>(_mm_popcnt_u64(mask));
-    }
-    return count + bytewise(p + i, n - i);
+    for (; p + window <= filled; p += window)
+        count += static_cast<unsigned>(__builtin_popcountll(newlines(block + p)));
+    return count + bytewise(p);
+}
+
+// On x86 the bits are counted with popcnt, which every CPU with AVX2 has,
+// and which chosen() asks for besides where the build's choice needs less;
+// without it a count took more instructions than the mask.
+#if defined(__x86_64__) || defined(__i386__)
+#define FLOOR_POPCNT __attribute__((target("popcnt"), flatten))
+#else
+#define FLOOR_POPCNT __attribute__((flatten))
+#endif
+
+#ifdef LONGLINE_AVX2_RUNTIME
+LONGLINE_TARGET(LONGLINE_AVX2_SETS) FLOOR_POPCNT std::size_t avx2(std::size_t p)
+{
+    return windows<avx2mask>(p);
+}
+#endif
+#if defined(LONGLINE_SSE2_ALWAYS) || defined(LONGLINE_SSE2_RUNTIME)
+LONGLINE_SSE2_TARGET FLOOR_POPCNT std::size_t sse2(std::size_t p)
+{
+    return windows<sse2mask>(p);
+}
+#endif
+#ifdef LONGLINE_VECTORS_ALWAYS
+FLOOR_POPCNT std::size_t vectors(std::size_t p)
+{
+    return windows<vectormask>(p);
 }
 #endif
 
-using Count = std::size_t (*)(const char*, std::size_t);
-
-// Chosen once, as longline chooses its search.
-Count choose()
+// The count for the search that longline's choice takes here; bytewise
+// where that is memchr's, or where an x86 CPU has no popcnt.
+Count chosen()
 {
-#ifdef __x86_64__
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"))
-        return avx2count;
+    const Pass pass = choose();
+    static_cast<void>(pass);  // where the build has no mask
+#if defined(__x86_64__) || defined(__i386__)
+    if (!__builtin_cpu_supports("popcnt"))
+        return bytewise;
+#endif
+#ifdef LONGLINE_AVX2_RUNTIME
+    if (pass == skipavx2)
+        return avx2;
+#endif
+#ifdef LONGLINE_SSE2_RUNTIME
+    if (pass == skipsse2)
+        return sse2;
+#endif
+#ifdef LONGLINE_SSE2_ALWAYS
+    if (pass == skipwith<sse2mask>)
+        return sse2;
+#endif
+#ifdef LONGLINE_VECTORS_ALWAYS
+    if (pass == skipwith<vectormask>)
+        return vectors;
 #endif
     return bytewise;
 }
@@ -62,11 +96,10 @@ Count choose()
 int main()
 {
     std::setvbuf(stdin, nullptr, _IONBF, 0);
-    const Count count = choose();
+    const Count count = chosen();
     std::size_t total = 0;
-    std::size_t n;
-    while ((n = std::fread(block, 1, sizeof block, stdin)) > 0)
-        total += count(block, n);
+    while ((filled = std::fread(block, 1, sizeof block, stdin)) > 0)
+        total += count(0);
     if (std::ferror(stdin)) {
         std::perror("newlines: read error");
         return 1;
