@@ -451,7 +451,8 @@ std::size_t bylines(std::size_t p)
 // integer unit, at 1.08 and 0.91 of the cycles a window with the Cortex-A57
 // model, but 1.26 and 1.35 with Neoverse N2's.  Where across is true, a run
 // also goes on from each of the first three windows into the next, so that
-// the runs alone find the lines that cross between them.
+// the runs alone find the lines that cross between them; where a block is
+// smaller than a step, nothing reads it.
 template <MaskOf newlines> struct Runs {
     static constexpr bool batched = false;
     static constexpr bool across = false;
@@ -460,7 +461,7 @@ template <MaskOf newlines> struct Runs {
 typedef std::uint64_t lanes2 __attribute__((vector_size(16)));
 template <> struct Runs<sse2mask> {
     static constexpr bool batched = true;
-    static constexpr bool across = false;
+    [[maybe_unused]] static constexpr bool across = false;
     LONGLINE_SSE2_TARGET static bool any(const std::uint64_t m[4], const Shifts shift)
     {
         lanes2 low = ~lanes2{m[0], m[1]};
@@ -484,7 +485,7 @@ template <> struct Runs<sse2mask> {
 // was; on x86-64, where the counts take an instruction each, 1.05 to 1.10.
 template <> struct Runs<sse2mask> {
     static constexpr bool batched = true;
-    static constexpr bool across = true;
+    [[maybe_unused]] static constexpr bool across = true;
 
     // The lanes of masks a and b, from their halves: built from 64-bit
     // values, they went through memory, and the time was 1.17 to 1.26 of
@@ -523,7 +524,7 @@ template <> struct Runs<sse2mask> {
 typedef std::uint64_t lanes4 __attribute__((vector_size(32)));
 template <> struct Runs<avx2mask> {
     static constexpr bool batched = true;
-    static constexpr bool across = false;
+    [[maybe_unused]] static constexpr bool across = false;
     LONGLINE_TARGET(LONGLINE_AVX2_SETS)
     static bool any(const std::uint64_t m[4], const Shifts shift)
     {
@@ -638,7 +639,9 @@ template <MaskOf newlines> struct Reach {
     static bool wins(std::size_t run, std::uint64_t mask)
     {
         const auto low = static_cast<std::uint32_t>(mask);
-        return wins(run, low) | wins(next(run, low), static_cast<std::uint32_t>(mask >> 32));
+        const bool inlow = wins(run, low);
+        const bool inhigh = wins(next(run, low), static_cast<std::uint32_t>(mask >> 32));
+        return inlow || inhigh;
     }
 
     static std::size_t next(std::size_t run, std::uint64_t mask)
