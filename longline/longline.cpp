@@ -558,8 +558,8 @@ std::size_t batches(std::size_t q, std::size_t& start, const Shifts shift)
         std::uint64_t m[4];
         for (unsigned i = 0; i < 4; ++i)
             m[i] = newlines(block + q + window * i);
-        // The line from start into the first window, and from the last
-        // newline of each window into the next.
+        // The line from start into the first window, and where the runs do
+        // not go across, from the last newline of each window into the next.
         bool reaches = q - start + Count::before(m[0]) >= max;
         if constexpr (!Runs<newlines>::across)
             for (unsigned i = 1; i < 4; ++i)
