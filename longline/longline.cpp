@@ -314,26 +314,38 @@ std::uint64_t vectormask(const char* p)
 
 #endif
 
+#if UINTPTR_MAX <= 0xffffffff
+// The bytes of a half window, 32 bits of a mask, ahead of its first newline
+// and behind its last: each half is counted with its top or its bottom bit
+// set, which changes no count of a half with a bit and gives 31 for one
+// without.
+unsigned halfbefore(std::uint32_t half)
+{
+    return static_cast<unsigned>(__builtin_ctz(half | 0x80000000));
+}
+
+unsigned halfbehind(std::uint32_t half)
+{
+    return static_cast<unsigned>(__builtin_clz(half | 1));
+}
+#endif
+
 // The lowest set bit of a nonzero mask.  A 32-bit host takes the mask in
 // halves, as a 64-bit count would call libgcc's __ctzdi2 there, and counts
-// both, so that no branch waits on which half holds the bit: each half is
-// counted with its top bit set, which changes no count of a half with a bit
-// and gives 31 for one without, and the high half's count is added only
-// where the low half has none.  The compiler makes a branch of a select
-// here.  Measured in the 32-bit x86 build against a branch on the low half:
-// 0.55 of the time on lines of 6 to 76 bytes, 0.85 on 60 to 120, 0.93 on
-// lines up to 256 and 0.94 below 50, though with more instructions.
+// both with halfbefore, so that no branch waits on which half holds the
+// bit: the high half's count is added only where the low half has none.  The compiler makes a
+// branch of a select here.  Measured in the 32-bit x86 build against a branch on the low half: 0.55
+// of the time on lines of 6 to 76 bytes, 0.85 on 60 to 120, 0.93 on lines up to 256 and 0.94 below
+// 50, though with more instructions.
 std::size_t lowbit(std::uint64_t mask)
 {
 #if UINTPTR_MAX > 0xffffffff
     return static_cast<unsigned>(__builtin_ctzll(mask));
 #else
-    constexpr std::uint32_t top = 0x80000000;
     const auto low = static_cast<std::uint32_t>(mask);
     const auto high = static_cast<std::uint32_t>(mask >> 32);
     const std::uint32_t none = 0 - static_cast<std::uint32_t>(low == 0);
-    return static_cast<unsigned>(__builtin_ctz(low | top)) +
-           (none & (static_cast<unsigned>(__builtin_ctz(high | top)) + 1));
+    return halfbefore(low) + (none & (halfbefore(high) + 1));
 #endif
 }
 
@@ -344,13 +356,12 @@ std::size_t after(std::uint64_t mask)
     // The top bit's index is 63 - clz, which is 63 ^ clz: bsr's result.
     return static_cast<unsigned>((window - 1) ^ __builtin_clzll(mask)) + 1;
 #else
-    // As lowbit, with the bottom bit set: the high half without a bit gives
-    // 33, from which the low half's count takes what it lacks of 32.
+    // As lowbit, with halfbehind: the high half without a bit gives 33,
+    // from which the low half's count takes what it lacks of 32.
     const auto low = static_cast<std::uint32_t>(mask);
     const auto high = static_cast<std::uint32_t>(mask >> 32);
     const std::uint32_t none = 0 - static_cast<std::uint32_t>(high == 0);
-    return 64 - static_cast<unsigned>(__builtin_clz(high | 1)) -
-           (none & (static_cast<unsigned>(__builtin_clz(low | 1)) + 1));
+    return 64 - halfbehind(high) - (none & (halfbehind(low) + 1));
 #endif
 }
 
@@ -457,6 +468,13 @@ template <MaskOf newlines> struct Runs {
     static constexpr bool batched = false;
     static constexpr bool across = false;
 };
+#if defined(LONGLINE_SSE2_ALWAYS) || defined(LONGLINE_SSE2_RUNTIME)
+// Whether any bit of v is set: its bytes' compare in one move.
+LONGLINE_SSE2_TARGET bool anyset(__m128i v)
+{
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) != 0xffff;
+}
+#endif
 #if (defined(LONGLINE_SSE2_ALWAYS) || defined(LONGLINE_SSE2_RUNTIME)) && UINTPTR_MAX > 0xffffffff
 typedef std::uint64_t lanes2 __attribute__((vector_size(16)));
 template <> struct Runs<sse2mask> {
@@ -473,8 +491,7 @@ template <> struct Runs<sse2mask> {
             low &= low >> by;
             high &= high >> by;
         }
-        const auto inside = reinterpret_cast<__m128i>(low | high);
-        return _mm_movemask_epi8(_mm_cmpeq_epi8(inside, _mm_setzero_si128())) != 0xffff;
+        return anyset(reinterpret_cast<__m128i>(low | high));
     }
 };
 #elif defined(LONGLINE_SSE2_ALWAYS) || defined(LONGLINE_SSE2_RUNTIME)
@@ -515,8 +532,7 @@ template <> struct Runs<sse2mask> {
             high = _mm_and_si128(
                 high, _mm_or_si128(_mm_srl_epi64(high, by), _mm_sll_epi64(highnext, back)));
         }
-        const __m128i inside = _mm_or_si128(low, high);
-        return _mm_movemask_epi8(_mm_cmpeq_epi8(inside, _mm_setzero_si128())) != 0xffff;
+        return anyset(_mm_or_si128(low, high));
     }
 };
 #endif
@@ -650,16 +666,16 @@ template <MaskOf newlines> struct Reach {
                     static_cast<std::uint32_t>(mask >> 32));
     }
 
-    // The same for a half window, whose count without a newline is 31.
+    // The same for a half window.
     static bool wins(std::size_t run, std::uint32_t half)
     {
-        return run + static_cast<unsigned>(__builtin_ctz(half | 0x80000000)) >= max;
+        return run + halfbefore(half) >= max;
     }
 
     static std::size_t next(std::size_t run, std::uint32_t half)
     {
         const std::size_t empty = 0 - static_cast<std::size_t>(half == 0);
-        return ((run + 1) & empty) + static_cast<unsigned>(__builtin_clz(half | 1));
+        return ((run + 1) & empty) + halfbehind(half);
     }
 #endif
 };
