@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The floor that longline is measured by: read standard input in the blocks
-// longline reads, make each 64-byte window's newline mask with the mask of
-// the search longline's choice takes in the same build, and count its bits;
-// nothing else.  Any search that looks at every window pays at least this.
-// Prints the count, so that none of the work can be left out.  Built by
-// bench/CMakeLists.txt with longline's own settings, and longline.cpp
-// compiled in, so that each build of longline has its own floor.
+// longline reads, with its own refill, make each 64-byte window's newline
+// mask with the mask of the search longline's choice takes in the same
+// build, and count its bits; nothing else.  Any search that looks at every
+// window pays at least this.  Prints the count, so that none of the work
+// can be left out.  Built by bench/CMakeLists.txt with longline's own
+// settings, and longline.cpp compiled in, so that each build of longline
+// has its own floor.
 
 #define main longline_main
 #include "../longline/longline.cpp"  // NOLINT(bugprone-suspicious-include): on purpose
@@ -98,10 +99,10 @@ int main()
     std::setvbuf(stdin, nullptr, _IONBF, 0);
     const Count count = chosen();
     std::size_t total = 0;
-    while ((filled = std::fread(block, 1, sizeof block, stdin)) > 0)
+    while (refill())
         total += count(0);
-    if (std::ferror(stdin)) {
-        std::perror("newlines: read error");
+    if (readerr != 0) {
+        std::fprintf(stderr, "newlines: read error: %s\n", std::strerror(readerr));
         return 1;
     }
     std::printf("%zu\n", total);
