@@ -87,10 +87,15 @@ def shown(out):
 def main():
     prefix = tempfile.mkdtemp(prefix="wine-")
     os.environ.update(WINEPREFIX=prefix, WINEDEBUG="-all")
+    server = shutil.which("wineserver") or os.path.join(os.path.dirname(wine), "wineserver")
     try:
-        # Lay the prefix down first, so that its messages are not taken for the programs'.
-        subprocess.run([wine, "wineboot", "--init"], stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, check=False)
+        # Lay the prefix down first, with a server that stays until the
+        # end: the processes wine starts with a server then start once,
+        # here, and not with some case whose streams they would share.
+        quiet = {"stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL,
+                 "stderr": subprocess.DEVNULL, "check": False}
+        subprocess.run([server, "--persistent"], **quiet)
+        subprocess.run([wine, "wineboot", "--init"], **quiet)
         failed = 0
         for name, program, data, output, out, err, status in CASES:
             got_out, got_err, got_status = run(program, data, output)
@@ -102,7 +107,6 @@ def main():
         print(f"{len(CASES) - failed} passed, {failed} failed")
         return 1 if failed else 0
     finally:
-        server = shutil.which("wineserver") or os.path.join(os.path.dirname(wine), "wineserver")
         subprocess.run([server, "-k"], stderr=subprocess.DEVNULL, check=False)
         shutil.rmtree(prefix, ignore_errors=True)
 
