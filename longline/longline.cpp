@@ -31,7 +31,8 @@
 //
 // SSE2 compares 16 bytes at once and AVX2 32.  "vectors" are the compiler's
 // generic vectors; on little-endian AArch64 without LONGLINE_SEARCH_PORTABLE
-// they add byte pairs with NEON's addp.  What runs is chosen once, at start.
+// they add byte pairs with NEON's addp, and the masks are counted with clz,
+// which gives 64 for a mask without a bit.  What runs is chosen once, at start.
 // A POSIX host also skips the end of a regular file and widens a pipe.
 #if !defined(LONGLINE_SEARCH_PORTABLE) && defined(__SSE2__)
 #define LONGLINE_SSE2_ALWAYS 1
@@ -48,7 +49,7 @@
 #endif
 #if defined(LONGLINE_VECTORS_ALWAYS) && !defined(LONGLINE_SEARCH_PORTABLE) &&                      \
     defined(__aarch64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-#define LONGLINE_NEON_PAIRS 1
+#define LONGLINE_AARCH64 1
 #endif
 #if defined(__unix__) || defined(__APPLE__)
 #define LONGLINE_POSIX 1
@@ -60,7 +61,7 @@
 #ifdef LONGLINE_CPU_CHOICE
 #include <cpuid.h>
 #endif
-#ifdef LONGLINE_NEON_PAIRS
+#ifdef LONGLINE_AARCH64
 #include <arm_neon.h>
 #endif
 #ifdef LONGLINE_POSIX
@@ -271,7 +272,7 @@ typedef unsigned char bytes16 __attribute__((vector_size(16)));
 // Cortex-A72 too, estimates the passes' loops at 0.46 to 0.67 of the cycles.
 bytes16 pairs(bytes16 a, bytes16 b)
 {
-#ifdef LONGLINE_NEON_PAIRS
+#ifdef LONGLINE_AARCH64
     return reinterpret_cast<bytes16>(
         vpaddq_u8(reinterpret_cast<uint8x16_t>(a), reinterpret_cast<uint8x16_t>(b)));
 #else
@@ -330,6 +331,17 @@ unsigned halfbehind(std::uint32_t half)
 }
 #endif
 
+#ifdef LONGLINE_AARCH64
+// The zero bits above a mask's highest set bit.  AArch64's clz gives 64 for
+// a mask without a bit, as lzcnt does, where the builtin leaves it undefined.
+std::size_t clz(std::uint64_t mask)
+{
+    std::uint64_t zeros;
+    __asm__("clz %0, %1" : "=r"(zeros) : "r"(mask));
+    return zeros;
+}
+#endif
+
 // The lowest set bit of a nonzero mask.  A 32-bit host takes the mask in
 // halves, as a 64-bit count would call libgcc's __ctzdi2 there, and counts
 // both with halfbefore, so that no branch waits on which half holds the
@@ -352,7 +364,12 @@ std::size_t lowbit(std::uint64_t mask)
 // One past the highest set bit of a nonzero mask.
 std::size_t after(std::uint64_t mask)
 {
-#if UINTPTR_MAX > 0xffffffff
+#ifdef LONGLINE_AARCH64
+    // Two instructions fewer a window in scan than the bsr form below:
+    // llvm-mca estimates 0.94 of its cycles with the Cortex-A57 model, 0.97
+    // with Neoverse N2's.
+    return window - clz(mask);
+#elif UINTPTR_MAX > 0xffffffff
     // The top bit's index is 63 - clz, which is 63 ^ clz: bsr's result.
     return static_cast<unsigned>((window - 1) ^ __builtin_clzll(mask)) + 1;
 #else
@@ -397,6 +414,20 @@ template <> struct Counts<avx2mask> {
 // hop to the end: 0.90 to 0.98 of the time; where ten hands over already, or
 // samples are seldom clean, 1.00.
 template <> constexpr std::size_t costly<avx2mask> = 16;
+#endif
+#ifdef LONGLINE_AARCH64
+// Estimated by llvm-mca, reach's four windows a step took 105 instructions
+// where they took 134, and the cycles a window 0.81 of what they were with
+// the Cortex-A57 model and 0.72 with Neoverse N2's.
+template <> struct Counts<vectormask> {
+    static constexpr bool exact = true;
+    static std::size_t before(std::uint64_t mask)
+    {
+        __asm__("rbit %0, %0" : "+r"(mask));  // so that clz counts from the bottom
+        return clz(mask);
+    }
+    static std::size_t behind(std::uint64_t mask) { return clz(mask); }
+};
 #endif
 
 // The shifts that, ANDed in turn, leave bit b of a mask set only where bits
