@@ -31,8 +31,9 @@
 //
 // SSE2 compares 16 bytes at once and AVX2 32.  "vectors" are the compiler's
 // generic vectors; on little-endian AArch64 without LONGLINE_SEARCH_PORTABLE
-// they add byte pairs with NEON's addp, and the masks are counted with clz,
-// which gives 64 for a mask without a bit.  What runs is chosen once, at start.
+// they add byte pairs with NEON's addp, the masks are counted with clz, which
+// gives 64 for a mask without a bit, and scan takes the steps that max needs.
+// What runs is chosen once, at start.
 // A POSIX host also skips the end of a regular file and widens a pipe.
 #if !defined(LONGLINE_SEARCH_PORTABLE) && defined(__SSE2__)
 #define LONGLINE_SSE2_ALWAYS 1
@@ -446,7 +447,8 @@ void shifts(std::size_t n, Shifts shift)
 }
 
 // The bits of x that begin a run of n set bits, with shift from shifts(n).
-std::uint64_t runs(std::uint64_t x, const Shifts shift)
+// AArch64's scans take the steps they need instead (below).
+[[maybe_unused]] std::uint64_t runs(std::uint64_t x, const Shifts shift)
 {
 #if UINTPTR_MAX > 0xffffffff
     for (unsigned k = 0; k < 6; ++k)
@@ -464,6 +466,21 @@ std::uint64_t runs(std::uint64_t x, const Shifts shift)
     return static_cast<std::uint64_t>(high) << 32 | low;
 #endif
 }
+
+// The same where 2^steps <= n < 2^(steps + 1): shifts(n) then begins with
+// 1, 2, 4 and so on, steps of them, which the compiler knows here, and ends
+// with zeros after the one that adds what n lacks of 2^steps.  AArch64's
+// AND takes a known shift in the same instruction, and there a scan for
+// each count of steps, chosen by max (scanning), took llvm-mca's estimate
+// of scan's window from 17.1 to 14.1-16.2 cycles with the Cortex-A57 model,
+// and from 9.2 to 6.6-7.7 with Neoverse N2's, the fewer steps the fewer.
+template <unsigned steps> std::uint64_t knownruns(std::uint64_t x, const Shifts shift)
+{
+    for (unsigned k = 0; k < steps; ++k)
+        x &= x >> (1u << k);
+    return x & x >> shift[steps];
+}
+using Inside = std::uint64_t (*)(std::uint64_t, const Shifts);  // runs or knownruns
 
 // The position in block just after the newline at nl.
 std::size_t past(const void* nl)
@@ -620,8 +637,8 @@ std::size_t batches(std::size_t q, std::size_t& start, const Shifts shift)
 
 // Below fits, a winner may lie inside a window: every window is looked at,
 // for the line that reaches into it and for a run of max bytes without a
-// newline after one.
-template <MaskOf newlines> std::size_t scan(std::size_t p)
+// newline after one, which inside finds.
+template <MaskOf newlines, Inside inside = runs> std::size_t scan(std::size_t p)
 {
     Shifts shift;
     shifts(max, shift);
@@ -634,9 +651,9 @@ template <MaskOf newlines> std::size_t scan(std::size_t p)
         const std::uint64_t mask = newlines(block + q);
         if (__builtin_expect(mask == 0, 0) || q + lowbit(mask) - start >= max)
             return start;
-        const std::uint64_t inside = runs(~mask, shift);
-        if (inside != 0)
-            return q + lowbit(inside);
+        const std::uint64_t run = inside(~mask, shift);
+        if (run != 0)
+            return q + lowbit(run);
         start = q + after(mask);
     }
     return bylines(start);
@@ -824,6 +841,33 @@ template <MaskOf newlines> std::size_t hop(std::size_t p)
     return bylines(start);
 }
 
+#ifdef LONGLINE_AARCH64
+// The scan whose runs take as many steps as max needs.
+template <MaskOf newlines> std::size_t scanning(std::size_t p)
+{
+    static_assert(fits <= 64, "below fits, max's top bit is at most 5");
+    switch (63 - clz(max)) {
+    case 0:
+        return scan<newlines, knownruns<0>>(p);
+    case 1:
+        return scan<newlines, knownruns<1>>(p);
+    case 2:
+        return scan<newlines, knownruns<2>>(p);
+    case 3:
+        return scan<newlines, knownruns<3>>(p);
+    case 4:
+        return scan<newlines, knownruns<4>>(p);
+    default:
+        return scan<newlines, knownruns<5>>(p);
+    }
+}
+#else
+template <MaskOf newlines> std::size_t scanning(std::size_t p)
+{
+    return scan<newlines>(p);
+}
+#endif
+
 // The position, from p on, of the first line that may be longer than max,
 // by the pass for max with the mask given.  Every line that starts from p up
 // to the position returned ends with a newline and is at most max bytes
@@ -836,7 +880,7 @@ template <MaskOf newlines> std::size_t skipwith(std::size_t p)
     if (sizeof block < window)
         return bylines(p);
     if (max < fits)
-        return scan<newlines>(p);
+        return scanning<newlines>(p);
     return max < sampling ? reach<newlines>(p) : hop<newlines>(p);
 }
 
