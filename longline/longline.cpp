@@ -477,7 +477,7 @@ void shifts(std::size_t n, Shifts shift)
 template <unsigned steps> std::uint64_t knownruns(std::uint64_t x, const Shifts shift)
 {
     for (unsigned k = 0; k < steps; ++k)
-        x &= x >> (1u << k);
+        x &= x >> (1U << k);
     return x & x >> shift[steps];
 }
 using Inside = std::uint64_t (*)(std::uint64_t, const Shifts);  // runs or knownruns
