@@ -140,8 +140,10 @@ static_assert(window == 8 * sizeof(std::uint64_t), "a mask has a bit for each by
 // measure besides every line that holds a window without a newline.
 constexpr std::size_t sampling = 3 * window - 1;
 
-// The bytes from one window of that grid to the next: k windows.
-constexpr std::size_t stride(std::size_t longest)
+// The bytes from one window of that grid to the next: k windows.  Here and
+// in the helpers of the passes below, [[maybe_unused]] is for a build with
+// no search (armhf, riscv64, s390x), which uses no pass over windows.
+[[maybe_unused]] constexpr std::size_t stride(std::size_t longest)
 {
     return ((longest + 1) / window - 1) * window;
 }
@@ -161,7 +163,7 @@ constexpr std::size_t stride(std::size_t longest)
 constexpr std::size_t handover = LONGLINE_HANDOVER;
 // Ten windows with SSE2 and the generic vectors (with these, three and ten
 // measured the same); AVX2's reach, cheaper a window, has its own below.
-template <MaskOf newlines> constexpr std::size_t costly = 10;
+template <MaskOf newlines> [[maybe_unused]] constexpr std::size_t costly = 10;
 static_assert(handover > 0, "a hand-over weighs at least one clean sample");
 
 // The instruction sets of a search chosen at run time, named once for the
@@ -350,7 +352,7 @@ std::size_t clz(std::uint64_t mask)
 // branch of a select here.  Measured in the 32-bit x86 build against a branch on the low half: 0.55
 // of the time on lines of 6 to 76 bytes, 0.85 on 60 to 120, 0.93 on lines up to 256 and 0.94 below
 // 50, though with more instructions.
-std::size_t lowbit(std::uint64_t mask)
+[[maybe_unused]] std::size_t lowbit(std::uint64_t mask)
 {
 #if UINTPTR_MAX > 0xffffffff
     return static_cast<unsigned>(__builtin_ctzll(mask));
@@ -363,7 +365,7 @@ std::size_t lowbit(std::uint64_t mask)
 }
 
 // One past the highest set bit of a nonzero mask.
-std::size_t after(std::uint64_t mask)
+[[maybe_unused]] std::size_t after(std::uint64_t mask)
 {
 #ifdef LONGLINE_AARCH64
     // Two instructions fewer a window in scan than the bsr form below:
@@ -437,7 +439,7 @@ template <> struct Counts<vectormask> {
 // which changes nothing.
 typedef unsigned Shifts[6];  // 2 to the 6th is the window
 
-void shifts(std::size_t n, Shifts shift)
+[[maybe_unused]] void shifts(std::size_t n, Shifts shift)
 {
     std::size_t have = 1;
     for (unsigned k = 0; k < 6; ++k) {
@@ -447,7 +449,8 @@ void shifts(std::size_t n, Shifts shift)
 }
 
 // The bits of x that begin a run of n set bits, with shift from shifts(n).
-// AArch64's scans take the steps they need instead (below).
+// AArch64's scans take the steps they need instead (below), and use this
+// no more than a build with no search.
 [[maybe_unused]] std::uint64_t runs(std::uint64_t x, const Shifts shift)
 {
 #if UINTPTR_MAX > 0xffffffff
