@@ -61,4 +61,13 @@ bool windows()
 #endif
 }
 
+bool stepscans()
+{
+#ifdef LONGLINE_AARCH64
+    return true;
+#else
+    return false;
+#endif
+}
+
 }  // namespace built
