@@ -348,10 +348,11 @@ std::size_t clz(std::uint64_t mask)
 // The lowest set bit of a nonzero mask.  A 32-bit host takes the mask in
 // halves, as a 64-bit count would call libgcc's __ctzdi2 there, and counts
 // both with halfbefore, so that no branch waits on which half holds the
-// bit: the high half's count is added only where the low half has none.  The compiler makes a
-// branch of a select here.  Measured in the 32-bit x86 build against a branch on the low half: 0.55
-// of the time on lines of 6 to 76 bytes, 0.85 on 60 to 120, 0.93 on lines up to 256 and 0.94 below
-// 50, though with more instructions.
+// bit: the high half's count is added only where the low half has none.
+// The compiler makes a branch of a select here.  Measured in the 32-bit x86
+// build against a branch on the low half: 0.55 of the time on lines of 6 to
+// 76 bytes, 0.85 on 60 to 120, 0.93 on lines up to 256 and 0.94 below 50,
+// though with more instructions.
 [[maybe_unused]] std::size_t lowbit(std::uint64_t mask)
 {
 #if UINTPTR_MAX > 0xffffffff
