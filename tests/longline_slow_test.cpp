@@ -102,12 +102,27 @@ TEST(Differential, MatchesTheModelOnRandomInputs)
     }
 }
 
+// Why a table of the search's regimes skips: under an emulator, a build that
+// looks at no windows has none, as its lines go one at a time, with memchr,
+// the same code on every CPU, which the native builds run at every offset.
+std::string without_regimes()
+{
+    if (emulated() && !built::windows())
+        return "this build looks at no windows, and its lines go one at a time on every CPU: "
+               "the native builds run this table";
+    return "";
+}
+
 class Edges : public testing::TestWithParam<std::size_t> {};
 
 // Every edge of the search's regimes, at every offset of a window and, on
-// the build with 128-byte blocks, of a block: the whole table on every run.
+// the build with 128-byte blocks, of a block: the whole table on every run
+// of a build that has them.
 TEST_P(Edges, TheWinnerIsFoundAtEveryOffset)
 {
+    const std::string why = without_regimes();
+    if (!why.empty())
+        GTEST_SKIP() << why;
     bool file = true;  // and a pipe every other time
     for (const cases::Edge& e : cases::edge_cases(GetParam())) {
         ASSERT_EQ(model(e.input), e.winner) << "the case itself is wrong";
@@ -142,9 +157,9 @@ TEST_P(LaterWinners, AreFoundAtEveryOffset)
     if (block < 64)
         GTEST_SKIP() << "a block of " << block
                      << " bytes holds no window: lines go one at a time, as the other tables check";
-    if (emulated() && !built::windows())
-        GTEST_SKIP() << "this build looks at no windows, and its lines go one at a time on every "
-                        "CPU: the native builds run this table";
+    const std::string why = without_regimes();
+    if (!why.empty())
+        GTEST_SKIP() << why;
     const std::size_t len = GetParam();
     bool file = true;  // and a pipe every other time
     for (cases::Gap kind : cases::later_kinds(len)) {
