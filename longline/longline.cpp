@@ -32,8 +32,8 @@
 // SSE2 compares 16 bytes at once and AVX2 32.  "vectors" are the compiler's
 // generic vectors; on little-endian AArch64 without LONGLINE_SEARCH_PORTABLE
 // they add byte pairs with NEON's addp, the masks are counted with clz, which
-// gives 64 for a mask without a bit, and scan takes the steps that max needs.
-// What runs is chosen once, at start.
+// gives 64 for a mask without a bit, and scan takes the steps that max needs,
+// as it does on a 32-bit host.  What runs is chosen once, at start.
 // A POSIX host also skips the end of a regular file and widens a pipe.
 #if !defined(LONGLINE_SEARCH_PORTABLE) && defined(__SSE2__)
 #define LONGLINE_SSE2_ALWAYS 1
@@ -450,41 +450,58 @@ typedef unsigned Shifts[6];  // 2 to the 6th is the window
 }
 
 // The bits of x that begin a run of n set bits, with shift from shifts(n).
-// AArch64's scans take the steps they need instead (below), and use this
-// no more than a build with no search.
+// The builds whose scans take the steps they need (below) use this no more
+// than a build with no search.
 [[maybe_unused]] std::uint64_t runs(std::uint64_t x, const Shifts shift)
 {
-#if UINTPTR_MAX > 0xffffffff
     for (unsigned k = 0; k < 6; ++k)
         x &= x >> shift[k];
     return x;
-#else
-    // In halves, as a 64-bit shift costs a 32-bit host a branch or a
-    // select; every shift here is below 32.
-    auto low = static_cast<std::uint32_t>(x);
-    auto high = static_cast<std::uint32_t>(x >> 32);
-    for (unsigned k = 0; k < 6; ++k) {
-        low &= low >> shift[k] | high << 1 << (31 - shift[k]);
-        high &= high >> shift[k];
-    }
-    return static_cast<std::uint64_t>(high) << 32 | low;
-#endif
 }
 
-// The same where 2^steps <= n < 2^(steps + 1): shifts(n) then begins with
-// 1, 2, 4 and so on, steps of them, which the compiler knows here, and ends
-// with zeros after the one that adds what n lacks of 2^steps.  AArch64's
-// AND takes a known shift in the same instruction, and there a scan for
-// each count of steps, chosen by max (scanning), took llvm-mca's estimate
-// of scan's window from 17.1 to 14.1-16.2 cycles with the Cortex-A57 model,
-// and from 9.2 to 6.6-7.7 with Neoverse N2's, the fewer steps the fewer.
+// The doublings that shifts(n) begins with, 1, 2, 4 and so on: steps of
+// them where 2^steps < n <= 2^(steps + 1), none up to 2.  The one shift
+// after them adds what n lacks of 2^steps, and the rest are 0.
+constexpr unsigned doublings(std::size_t n)
+{
+    unsigned steps = 0;
+    while (std::size_t{2} << steps < n)
+        ++steps;
+    return steps;
+}
+constexpr unsigned anysteps = 6;  // a scan that reads every shift: runs
+static_assert(doublings(fits - 1) < anysteps, "below fits, at most five doublings");
+
+// Where the build takes them, a scan for each count of steps, chosen by max
+// (scanning), knows the doublings' shifts.  AArch64's AND takes a known
+// shift in the same instruction, and there it took llvm-mca's estimate of
+// scan's window from 17.1 to 14.1-16.2 cycles with the Cortex-A57 model,
+// and from 9.2 to 6.6-7.7 with Neoverse N2's, the fewer steps the fewer.  A
+// 32-bit host shifts a 64-bit mask by a known count in two instructions,
+// where a count in a register costs a select, and its SSE2 runs shift their
+// lanes by an immediate, in as many steps as max needs.  Measured in the
+// 32-bit x86 build on files whose longest line is 8, 16 and 32 bytes: 0.80,
+// 0.86 and 0.95 of the time; at 48 and 62, 0.99.
+#if defined(LONGLINE_AARCH64) || UINTPTR_MAX <= 0xffffffff
+#define LONGLINE_STEPS 1
+#endif
+
+// runs where steps is known.
 template <unsigned steps> std::uint64_t knownruns(std::uint64_t x, const Shifts shift)
 {
     for (unsigned k = 0; k < steps; ++k)
         x &= x >> (1U << k);
     return x & x >> shift[steps];
 }
-using Inside = std::uint64_t (*)(std::uint64_t, const Shifts);  // runs or knownruns
+
+// The runs inside one window, for a scan of steps.
+template <unsigned steps> std::uint64_t inside(std::uint64_t x, const Shifts shift)
+{
+    if constexpr (steps == anysteps)
+        return runs(x, shift);
+    else
+        return knownruns<steps>(x, shift);
+}
 
 // The position in block just after the newline at nl.
 std::size_t past(const void* nl)
@@ -515,7 +532,8 @@ std::size_t bylines(std::size_t p)
 // model, but 1.26 and 1.35 with Neoverse N2's.  Where across is true, a run
 // also goes on from each of the first three windows into the next, so that
 // the runs alone find the lines that cross between them; where a block is
-// smaller than a step, nothing reads it.
+// smaller than a step, nothing reads it.  x86-64's runs read every shift,
+// as scan there does not know the steps.
 template <MaskOf newlines> struct Runs {
     static constexpr bool batched = false;
     static constexpr bool across = false;
@@ -532,6 +550,7 @@ typedef std::uint64_t lanes2 __attribute__((vector_size(16)));
 template <> struct Runs<sse2mask> {
     static constexpr bool batched = true;
     [[maybe_unused]] static constexpr bool across = false;
+    template <unsigned>
     LONGLINE_SSE2_TARGET static bool any(const std::uint64_t m[4], const Shifts shift)
     {
         lanes2 low = ~lanes2{m[0], m[1]};
@@ -565,25 +584,29 @@ template <> struct Runs<sse2mask> {
                              static_cast<int>(a >> 32), static_cast<int>(a));
     }
 
+    // Each bit takes the one by above it, from the next lane where that
+    // lies past its own, and none past the last window: a lane shifted by 64
+    // is 0.  A known by becomes an immediate.
+    LONGLINE_SSE2_TARGET static void extend(__m128i& low, __m128i& high, int by)
+    {
+        const __m128i lownext =
+            _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(low), _mm_castsi128_pd(high), 1));
+        const __m128i highnext = _mm_srli_si128(high, 8);
+        low = _mm_and_si128(
+            low, _mm_or_si128(_mm_srli_epi64(low, by), _mm_slli_epi64(lownext, int{window} - by)));
+        high = _mm_and_si128(high, _mm_or_si128(_mm_srli_epi64(high, by),
+                                                _mm_slli_epi64(highnext, int{window} - by)));
+    }
+
+    template <unsigned steps>
     LONGLINE_SSE2_TARGET static bool any(const std::uint64_t m[4], const Shifts shift)
     {
         const __m128i ones = _mm_set1_epi8(-1);
         __m128i low = _mm_xor_si128(lanes(m[0], m[1]), ones);
         __m128i high = _mm_xor_si128(lanes(m[2], m[3]), ones);
-        for (unsigned k = 0; k < 6; ++k) {
-            // Each bit takes the one shift[k] above it, from the next lane
-            // where that lies past its own, and none past the last window:
-            // a lane shifted by 64 is 0.
-            const __m128i by = _mm_cvtsi32_si128(static_cast<int>(shift[k]));
-            const __m128i back = _mm_cvtsi32_si128(static_cast<int>(window - shift[k]));
-            const __m128i lownext =
-                _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(low), _mm_castsi128_pd(high), 1));
-            const __m128i highnext = _mm_srli_si128(high, 8);
-            low = _mm_and_si128(low,
-                                _mm_or_si128(_mm_srl_epi64(low, by), _mm_sll_epi64(lownext, back)));
-            high = _mm_and_si128(
-                high, _mm_or_si128(_mm_srl_epi64(high, by), _mm_sll_epi64(highnext, back)));
-        }
+        for (unsigned k = 0; k < steps; ++k)
+            extend(low, high, 1 << k);
+        extend(low, high, static_cast<int>(shift[steps]));
         return anyset(_mm_or_si128(low, high));
     }
 };
@@ -593,6 +616,7 @@ typedef std::uint64_t lanes4 __attribute__((vector_size(32)));
 template <> struct Runs<avx2mask> {
     static constexpr bool batched = true;
     [[maybe_unused]] static constexpr bool across = false;
+    template <unsigned>
     LONGLINE_TARGET(LONGLINE_AVX2_SETS)
     static bool any(const std::uint64_t m[4], const Shifts shift)
     {
@@ -617,7 +641,7 @@ template <> struct Runs<avx2mask> {
 // it was; with SSE2, 133 instructions a window in the 32-bit build became
 // 60, and the time 0.78 of what it was, and in x86-64's SSE2 passes 64
 // became 48, and the time 0.93.
-template <MaskOf newlines>
+template <MaskOf newlines, unsigned steps>
 std::size_t batches(std::size_t q, std::size_t& start, const Shifts shift)
 {
     using Count = Counts<newlines>;
@@ -632,7 +656,7 @@ std::size_t batches(std::size_t q, std::size_t& start, const Shifts shift)
         if constexpr (!Runs<newlines>::across)
             for (unsigned i = 1; i < 4; ++i)
                 reaches |= Count::behind(m[i - 1]) + Count::before(m[i]) >= max;
-        if (reaches || Runs<newlines>::any(m, shift))
+        if (reaches || Runs<newlines>::template any<steps>(m, shift))
             break;
         start = q + step - Count::behind(m[3]);
     }
@@ -642,7 +666,7 @@ std::size_t batches(std::size_t q, std::size_t& start, const Shifts shift)
 // Below fits, a winner may lie inside a window: every window is looked at,
 // for the line that reaches into it and for a run of max bytes without a
 // newline after one, which inside finds.
-template <MaskOf newlines, Inside inside = runs> std::size_t scan(std::size_t p)
+template <MaskOf newlines, unsigned steps = anysteps> std::size_t scan(std::size_t p)
 {
     Shifts shift;
     shifts(max, shift);
@@ -650,12 +674,12 @@ template <MaskOf newlines, Inside inside = runs> std::size_t scan(std::size_t p)
     std::size_t q = p;
     // A block smaller than a step never holds one.
     if constexpr (Runs<newlines>::batched && sizeof block >= 4 * window)
-        q = batches<newlines>(q, start, shift);
+        q = batches<newlines, steps>(q, start, shift);
     for (; q + window <= filled; q += window) {
         const std::uint64_t mask = newlines(block + q);
         if (__builtin_expect(mask == 0, 0) || q + lowbit(mask) - start >= max)
             return start;
-        const std::uint64_t run = inside(~mask, shift);
+        const std::uint64_t run = inside<steps>(~mask, shift);
         if (run != 0)
             return q + lowbit(run);
         start = q + after(mask);
@@ -845,24 +869,23 @@ template <MaskOf newlines> std::size_t hop(std::size_t p)
     return bylines(start);
 }
 
-#ifdef LONGLINE_AARCH64
+#ifdef LONGLINE_STEPS
 // The scan whose runs take as many steps as max needs.
 template <MaskOf newlines> std::size_t scanning(std::size_t p)
 {
-    static_assert(fits <= 64, "below fits, max's top bit is at most 5");
-    switch (63 - clz(max)) {
+    switch (doublings(max)) {
     case 0:
-        return scan<newlines, knownruns<0>>(p);
+        return scan<newlines, 0>(p);
     case 1:
-        return scan<newlines, knownruns<1>>(p);
+        return scan<newlines, 1>(p);
     case 2:
-        return scan<newlines, knownruns<2>>(p);
+        return scan<newlines, 2>(p);
     case 3:
-        return scan<newlines, knownruns<3>>(p);
+        return scan<newlines, 3>(p);
     case 4:
-        return scan<newlines, knownruns<4>>(p);
+        return scan<newlines, 4>(p);
     default:
-        return scan<newlines, knownruns<5>>(p);
+        return scan<newlines, 5>(p);
     }
 }
 #else

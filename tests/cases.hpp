@@ -183,7 +183,8 @@ inline std::string later_winner(std::size_t len, std::size_t gap, Gap kind, std:
 
 // The longest lengths of the later winners: across every window looked at
 // (where the runs' shifts change, at powers of two; where the scan is
-// chosen by the longest's top bit, each side of each), at the edges of
+// chosen by the steps of the longest, which change after each, a byte
+// before, at and past each), at the edges of
 // reach, and from sampling on at every length where the sampling step grows
 // by a window, and a byte either side.
 inline std::vector<std::size_t> later_lengths()
@@ -192,7 +193,7 @@ inline std::vector<std::size_t> later_lengths()
         1,        2,    3,        8,        16,           17,           32,         47,
         fits - 1, fits, fits + 1, fits + 2, 2 * fits + 1, 2 * fits + 2, sampled - 2};
     if (built::stepscans())
-        all.insert(all.end(), {4, 7, 15, 31});
+        all.insert(all.end(), {4, 5, 7, 9, 15, 31, 33});
     all.insert(all.end(), {sampled - 1, sampled, sampled + 1});
     for (std::size_t edge : stride_edges())
         all.insert(all.end(), {edge - 1, edge, edge + 1});

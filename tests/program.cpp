@@ -63,7 +63,7 @@ bool windows()
 
 bool stepscans()
 {
-#ifdef LONGLINE_AARCH64
+#ifdef LONGLINE_STEPS
     return true;
 #else
     return false;
