@@ -273,6 +273,8 @@ typedef unsigned char bytes16 __attribute__((vector_size(16)));
 // the two shuffles and the add: a window's mask then takes 16 instructions,
 // not 21, and llvm-mca's Cortex-A57 model, which it gives Neoverse N1 and
 // Cortex-A72 too, estimates the passes' loops at 0.46 to 0.67 of the cycles.
+// bench/mca estimates the loops as they are compiled now; the estimates here
+// and below compare them with what they replaced.
 bytes16 pairs(bytes16 a, bytes16 b)
 {
 #ifdef LONGLINE_AARCH64
