@@ -63,16 +63,12 @@ std::size_t bytecounts(std::size_t p)
         return call;                                                                               \
     }
 
-#ifdef LONGLINE_STEPS
 MCA_LOOP(scan0, (scan<vectormask, 0>(p)))
 MCA_LOOP(scan1, (scan<vectormask, 1>(p)))
 MCA_LOOP(scan2, (scan<vectormask, 2>(p)))
 MCA_LOOP(scan3, (scan<vectormask, 3>(p)))
 MCA_LOOP(scan4, (scan<vectormask, 4>(p)))
 MCA_LOOP(scan5, (scan<vectormask, 5>(p)))
-#else
-MCA_LOOP(scan, scan<vectormask>(p))
-#endif
 MCA_LOOP(reach, reach<vectormask>(p))
 MCA_LOOP(hop, hop<vectormask>(p))
 MCA_LOOP(masks, masks(p))

@@ -31,9 +31,9 @@
 //
 // SSE2 compares 16 bytes at once and AVX2 32.  "vectors" are the compiler's
 // generic vectors; on little-endian AArch64 without LONGLINE_SEARCH_PORTABLE
-// they add byte pairs with NEON's addp, the masks are counted with clz, which
-// gives 64 for a mask without a bit, and scan takes the steps that max needs,
-// as it does on a 32-bit host.  What runs is chosen once, at start.
+// they add byte pairs with NEON's addp, and the masks are counted with clz,
+// which gives 64 for a mask without a bit.  What runs is chosen once, at
+// start.
 // A POSIX host also skips the end of a regular file and widens a pipe.
 #if !defined(LONGLINE_SEARCH_PORTABLE) && defined(__SSE2__)
 #define LONGLINE_SSE2_ALWAYS 1
@@ -451,16 +451,6 @@ typedef unsigned Shifts[6];  // 2 to the 6th is the window
     }
 }
 
-// The bits of x that begin a run of n set bits, with shift from shifts(n).
-// The builds whose scans take the steps they need (below) use this no more
-// than a build with no search.
-[[maybe_unused]] std::uint64_t runs(std::uint64_t x, const Shifts shift)
-{
-    for (unsigned k = 0; k < 6; ++k)
-        x &= x >> shift[k];
-    return x;
-}
-
 // The doublings that shifts(n) begins with, 1, 2, 4 and so on: steps of
 // them where 2^steps < n <= 2^(steps + 1), none up to 2.  The one shift
 // after them adds what n lacks of 2^steps, and the rest are 0.
@@ -471,38 +461,26 @@ constexpr unsigned doublings(std::size_t n)
         ++steps;
     return steps;
 }
-constexpr unsigned anysteps = 6;  // a scan that reads every shift: runs
-static_assert(doublings(fits - 1) < anysteps, "below fits, at most five doublings");
+static_assert(doublings(fits - 1) < 6, "below fits, at most five doublings");
 
-// Where the build takes them, a scan for each count of steps, chosen by max
-// (scanning), knows the doublings' shifts.  AArch64's AND takes a known
-// shift in the same instruction, and there it took llvm-mca's estimate of
-// scan's window from 17.1 to 14.1-16.2 cycles with the Cortex-A57 model,
-// and from 9.2 to 6.6-7.7 with Neoverse N2's, the fewer steps the fewer.  A
-// 32-bit host shifts a 64-bit mask by a known count in two instructions,
-// where a count in a register costs a select, and its SSE2 runs shift their
-// lanes by an immediate, in as many steps as max needs.  Measured in the
-// 32-bit x86 build on files whose longest line is 8, 16 and 32 bytes: 0.80,
-// 0.86 and 0.95 of the time; at 48 and 62, 0.99.
-#if defined(LONGLINE_AARCH64) || UINTPTR_MAX <= 0xffffffff
-#define LONGLINE_STEPS 1
-#endif
-
-// runs where steps is known.
-template <unsigned steps> std::uint64_t knownruns(std::uint64_t x, const Shifts shift)
+// The bits of x that begin a run of n set bits, where n takes steps
+// doublings, with shift from shifts(n).  A scan for each count of steps,
+// chosen by max (scanning), knows the doublings' shifts, and shifts only as
+// often as max needs.  AArch64's AND takes a known shift in the same
+// instruction, and there it took llvm-mca's estimate of scan's window from
+// 17.1 to 14.1-16.2 cycles with the Cortex-A57 model, and from 9.2 to
+// 6.6-7.7 with Neoverse N2's, the fewer steps the fewer.  x86-64 without
+// BMI2 shifts by a register only in cl, and a 32-bit host a 64-bit mask only
+// with a select; SSE2 and AVX2 shift their lanes by an immediate.  Measured
+// against a scan that read all six shifts, on files whose longest line is 8
+// to 62 bytes: 0.90 to 0.98 of the time in the portable build on x86-64,
+// 0.87 to 0.99 in the 32-bit x86 build and 0.96 to 0.99 with x86-64's SSE2,
+// the least where max takes the fewest steps; with AVX2, the same.
+template <unsigned steps> std::uint64_t runs(std::uint64_t x, const Shifts shift)
 {
     for (unsigned k = 0; k < steps; ++k)
         x &= x >> (1U << k);
     return x & x >> shift[steps];
-}
-
-// The runs inside one window, for a scan of steps.
-template <unsigned steps> std::uint64_t inside(std::uint64_t x, const Shifts shift)
-{
-    if constexpr (steps == anysteps)
-        return runs(x, shift);
-    else
-        return knownruns<steps>(x, shift);
 }
 
 // The position in block just after the newline at nl.
@@ -534,8 +512,7 @@ std::size_t bylines(std::size_t p)
 // model, but 1.26 and 1.35 with Neoverse N2's.  Where across is true, a run
 // also goes on from each of the first three windows into the next, so that
 // the runs alone find the lines that cross between them; where a block is
-// smaller than a step, nothing reads it.  x86-64's runs read every shift,
-// as scan there does not know the steps.
+// smaller than a step, nothing reads it.
 template <MaskOf newlines> struct Runs {
     static constexpr bool batched = false;
     static constexpr bool across = false;
@@ -552,15 +529,15 @@ typedef std::uint64_t lanes2 __attribute__((vector_size(16)));
 template <> struct Runs<sse2mask> {
     static constexpr bool batched = true;
     [[maybe_unused]] static constexpr bool across = false;
-    template <unsigned>
+    template <unsigned steps>
     LONGLINE_SSE2_TARGET static bool any(const std::uint64_t m[4], const Shifts shift)
     {
         lanes2 low = ~lanes2{m[0], m[1]};
         lanes2 high = ~lanes2{m[2], m[3]};
-        for (unsigned k = 0; k < 6; ++k) {
+        for (unsigned k = 0; k <= steps; ++k) {
             // A count as wide as a lane: clang shifts each lane on its own
             // for a narrower one.
-            const std::uint64_t by = shift[k];
+            const std::uint64_t by = k < steps ? std::uint64_t{1} << k : shift[steps];
             low &= low >> by;
             high &= high >> by;
         }
@@ -618,13 +595,14 @@ typedef std::uint64_t lanes4 __attribute__((vector_size(32)));
 template <> struct Runs<avx2mask> {
     static constexpr bool batched = true;
     [[maybe_unused]] static constexpr bool across = false;
-    template <unsigned>
+    template <unsigned steps>
     LONGLINE_TARGET(LONGLINE_AVX2_SETS)
     static bool any(const std::uint64_t m[4], const Shifts shift)
     {
         lanes4 x = ~lanes4{m[0], m[1], m[2], m[3]};
-        for (unsigned k = 0; k < 6; ++k)
-            x &= x >> std::uint64_t{shift[k]};
+        for (unsigned k = 0; k < steps; ++k)
+            x &= x >> (std::uint64_t{1} << k);
+        x &= x >> std::uint64_t{shift[steps]};
         const auto v = reinterpret_cast<__m256i>(x);
         return _mm256_testz_si256(v, v) == 0;
     }
@@ -668,7 +646,7 @@ std::size_t batches(std::size_t q, std::size_t& start, const Shifts shift)
 // Below fits, a winner may lie inside a window: every window is looked at,
 // for the line that reaches into it and for a run of max bytes without a
 // newline after one, which inside finds.
-template <MaskOf newlines, unsigned steps = anysteps> std::size_t scan(std::size_t p)
+template <MaskOf newlines, unsigned steps> std::size_t scan(std::size_t p)
 {
     Shifts shift;
     shifts(max, shift);
@@ -681,7 +659,7 @@ template <MaskOf newlines, unsigned steps = anysteps> std::size_t scan(std::size
         const std::uint64_t mask = newlines(block + q);
         if (__builtin_expect(mask == 0, 0) || q + lowbit(mask) - start >= max)
             return start;
-        const std::uint64_t run = inside<steps>(~mask, shift);
+        const std::uint64_t run = runs<steps>(~mask, shift);
         if (run != 0)
             return q + lowbit(run);
         start = q + after(mask);
@@ -871,7 +849,6 @@ template <MaskOf newlines> std::size_t hop(std::size_t p)
     return bylines(start);
 }
 
-#ifdef LONGLINE_STEPS
 // The scan whose runs take as many steps as max needs.
 template <MaskOf newlines> std::size_t scanning(std::size_t p)
 {
@@ -890,12 +867,6 @@ template <MaskOf newlines> std::size_t scanning(std::size_t p)
         return scan<newlines, 5>(p);
     }
 }
-#else
-template <MaskOf newlines> std::size_t scanning(std::size_t p)
-{
-    return scan<newlines>(p);
-}
-#endif
 
 // The position, from p on, of the first line that may be longer than max,
 // by the pass for max with the mask given.  Every line that starts from p up

@@ -182,19 +182,15 @@ inline std::string later_winner(std::size_t len, std::size_t gap, Gap kind, std:
 }
 
 // The longest lengths of the later winners: across every window looked at
-// (where the runs' shifts change, at powers of two; where the scan is
-// chosen by the steps of the longest, which change after each, a byte
-// before, at and past each), at the edges of
+// (a byte before, at and past each power of two, where the runs' shifts and
+// the scan chosen by the steps of the longest change), at the edges of
 // reach, and from sampling on at every length where the sampling step grows
 // by a window, and a byte either side.
 inline std::vector<std::size_t> later_lengths()
 {
-    std::vector<std::size_t> all = {
-        1,        2,    3,        8,        16,           17,           32,         47,
-        fits - 1, fits, fits + 1, fits + 2, 2 * fits + 1, 2 * fits + 2, sampled - 2};
-    if (built::stepscans())
-        all.insert(all.end(), {4, 5, 7, 9, 15, 31, 33});
-    all.insert(all.end(), {sampled - 1, sampled, sampled + 1});
+    std::vector<std::size_t> all = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47};
+    all.insert(all.end(), {fits - 1, fits, fits + 1, fits + 2, 2 * fits + 1, 2 * fits + 2});
+    all.insert(all.end(), {sampled - 2, sampled - 1, sampled, sampled + 1});
     for (std::size_t edge : stride_edges())
         all.insert(all.end(), {edge - 1, edge, edge + 1});
     all.insert(all.end(), {997, 998});

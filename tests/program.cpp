@@ -61,13 +61,4 @@ bool windows()
 #endif
 }
 
-bool stepscans()
-{
-#ifdef LONGLINE_STEPS
-    return true;
-#else
-    return false;
-#endif
-}
-
 }  // namespace built

@@ -15,6 +15,5 @@ std::size_t fits();                       // the longest line inside a window
 std::size_t sampling();                   // the longest from which windows are sampled
 std::size_t stride(std::size_t longest);  // the bytes between two sampled windows
 bool windows();                           // whether it has a search that looks at windows
-bool stepscans();                         // whether scan is chosen by the steps of the longest
 
 }  // namespace built
