@@ -645,7 +645,7 @@ std::size_t batches(std::size_t q, std::size_t& start, const Shifts shift)
 
 // Below fits, a winner may lie inside a window: every window is looked at,
 // for the line that reaches into it and for a run of max bytes without a
-// newline after one, which inside finds.
+// newline after one, which runs finds.
 template <MaskOf newlines, unsigned steps> std::size_t scan(std::size_t p)
 {
     Shifts shift;
