@@ -518,8 +518,9 @@ template <MaskOf newlines> struct Runs {
     static constexpr bool across = false;
 };
 #if defined(LONGLINE_SSE2_ALWAYS) || defined(LONGLINE_SSE2_RUNTIME)
-// Whether any bit of v is set: its bytes' compare in one move.
-LONGLINE_SSE2_TARGET bool anyset(__m128i v)
+// Whether any bit of v is set: its bytes' compare in one move.  Unused where
+// a block is smaller than a step, as no scan then makes any() of a step.
+[[maybe_unused]] LONGLINE_SSE2_TARGET bool anyset(__m128i v)
 {
     return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) != 0xffff;
 }
