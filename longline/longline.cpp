@@ -438,22 +438,9 @@ template <> struct Counts<vectormask> {
 
 // The shifts that, ANDed in turn, leave bit b of a mask set only where bits
 // b to b + n - 1 all were, for 1 <= n <= window - 1: each doubles the run a
-// bit stands for, up to n, so no shift reaches 32.  Unused steps shift by 0,
-// which changes nothing.
-typedef unsigned Shifts[6];  // 2 to the 6th is the window
-
-[[maybe_unused]] void shifts(std::size_t n, Shifts shift)
-{
-    std::size_t have = 1;
-    for (unsigned k = 0; k < 6; ++k) {
-        shift[k] = static_cast<unsigned>(have < n - have ? have : n - have);
-        have += shift[k];
-    }
-}
-
-// The doublings that shifts(n) begins with, 1, 2, 4 and so on: steps of
-// them where 2^steps < n <= 2^(steps + 1), none up to 2.  The one shift
-// after them adds what n lacks of 2^steps, and the rest are 0.
+// bit stands for, 1, 2, 4 and so on, steps of them where 2^steps < n <=
+// 2^(steps + 1), none up to 2; then one shift, rest, adds what n lacks of
+// 2^steps.  So no shift reaches 32.
 constexpr unsigned doublings(std::size_t n)
 {
     unsigned steps = 0;
@@ -464,9 +451,10 @@ constexpr unsigned doublings(std::size_t n)
 static_assert(doublings(fits - 1) < 6, "below fits, at most five doublings");
 
 // The bits of x that begin a run of n set bits, where n takes steps
-// doublings, with shift from shifts(n).  A scan for each count of steps,
-// chosen by max (scanning), knows the doublings' shifts, and shifts only as
-// often as max needs.  AArch64's AND takes a known shift in the same
+// doublings and rest after them: x is a mask, or lanes of masks, each
+// shifted on its own.  A scan for each count of steps, chosen by max
+// (scanning), knows the doublings' shifts, and shifts only as often as max
+// needs.  AArch64's AND takes a known shift in the same
 // instruction, and there it took llvm-mca's estimate of scan's window from
 // 17.1 to 14.1-16.2 cycles with the Cortex-A57 model, and from 9.2 to
 // 6.6-7.7 with Neoverse N2's, the fewer steps the fewer.  x86-64 without
@@ -476,11 +464,13 @@ static_assert(doublings(fits - 1) < 6, "below fits, at most five doublings");
 // to 62 bytes: 0.90 to 0.98 of the time in the portable build on x86-64,
 // 0.87 to 0.99 in the 32-bit x86 build and 0.96 to 0.99 with x86-64's SSE2,
 // the least where max takes the fewest steps; with AVX2, the same.
-template <unsigned steps> std::uint64_t runs(std::uint64_t x, const Shifts shift)
+template <unsigned steps, typename Bits> Bits runs(Bits x, unsigned rest)
 {
+    // A count as wide as a lane: clang shifts each lane on its own for a
+    // narrower one.
     for (unsigned k = 0; k < steps; ++k)
-        x &= x >> (1U << k);
-    return x & x >> shift[steps];
+        x &= x >> (std::uint64_t{1} << k);
+    return x & x >> std::uint64_t{rest};
 }
 
 // The position in block just after the newline at nl.
@@ -504,8 +494,8 @@ std::size_t bylines(std::size_t p)
 }
 
 // Whether any of four windows, their masks in m, holds a run of n bytes
-// without a newline, with shift from shifts(n), the runs of all four in
-// lanes of 64 bits: SSE2 holds two a register, AVX2 four.  Elsewhere scan
+// without a newline, where n takes steps doublings and rest, the runs of all
+// four in lanes of 64 bits: SSE2 holds two a register, AVX2 four.  Elsewhere scan
 // goes a window at a time.  For the generic vectors llvm-mca estimated
 // AArch64's scan with four windows a step, the runs in lanes or in the
 // integer unit, at 1.08 and 0.91 of the cycles a window with the Cortex-A57
@@ -531,17 +521,10 @@ template <> struct Runs<sse2mask> {
     static constexpr bool batched = true;
     [[maybe_unused]] static constexpr bool across = false;
     template <unsigned steps>
-    LONGLINE_SSE2_TARGET static bool any(const std::uint64_t m[4], const Shifts shift)
+    LONGLINE_SSE2_TARGET static bool any(const std::uint64_t m[4], unsigned rest)
     {
-        lanes2 low = ~lanes2{m[0], m[1]};
-        lanes2 high = ~lanes2{m[2], m[3]};
-        for (unsigned k = 0; k <= steps; ++k) {
-            // A count as wide as a lane: clang shifts each lane on its own
-            // for a narrower one.
-            const std::uint64_t by = k < steps ? std::uint64_t{1} << k : shift[steps];
-            low &= low >> by;
-            high &= high >> by;
-        }
+        const lanes2 low = runs<steps>(~lanes2{m[0], m[1]}, rest);
+        const lanes2 high = runs<steps>(~lanes2{m[2], m[3]}, rest);
         return anyset(reinterpret_cast<__m128i>(low | high));
     }
 };
@@ -579,14 +562,14 @@ template <> struct Runs<sse2mask> {
     }
 
     template <unsigned steps>
-    LONGLINE_SSE2_TARGET static bool any(const std::uint64_t m[4], const Shifts shift)
+    LONGLINE_SSE2_TARGET static bool any(const std::uint64_t m[4], unsigned rest)
     {
         const __m128i ones = _mm_set1_epi8(-1);
         __m128i low = _mm_xor_si128(lanes(m[0], m[1]), ones);
         __m128i high = _mm_xor_si128(lanes(m[2], m[3]), ones);
         for (unsigned k = 0; k < steps; ++k)
             extend(low, high, 1 << k);
-        extend(low, high, static_cast<int>(shift[steps]));
+        extend(low, high, static_cast<int>(rest));
         return anyset(_mm_or_si128(low, high));
     }
 };
@@ -598,12 +581,14 @@ template <> struct Runs<avx2mask> {
     [[maybe_unused]] static constexpr bool across = false;
     template <unsigned steps>
     LONGLINE_TARGET(LONGLINE_AVX2_SETS)
-    static bool any(const std::uint64_t m[4], const Shifts shift)
+    static bool any(const std::uint64_t m[4], unsigned rest)
     {
+        // runs' loop again: a function outside the AVX2 target cannot take
+        // or give 32-byte vectors without changing the ABI.
         lanes4 x = ~lanes4{m[0], m[1], m[2], m[3]};
         for (unsigned k = 0; k < steps; ++k)
             x &= x >> (std::uint64_t{1} << k);
-        x &= x >> std::uint64_t{shift[steps]};
+        x &= x >> std::uint64_t{rest};
         const auto v = reinterpret_cast<__m256i>(x);
         return _mm256_testz_si256(v, v) == 0;
     }
@@ -623,7 +608,7 @@ template <> struct Runs<avx2mask> {
 // 60, and the time 0.78 of what it was, and in x86-64's SSE2 passes 64
 // became 48, and the time 0.93.
 template <MaskOf newlines, unsigned steps>
-std::size_t batches(std::size_t q, std::size_t& start, const Shifts shift)
+std::size_t batches(std::size_t q, std::size_t& start, unsigned rest)
 {
     using Count = Counts<newlines>;
     constexpr std::size_t step = 4 * window;
@@ -637,7 +622,7 @@ std::size_t batches(std::size_t q, std::size_t& start, const Shifts shift)
         if constexpr (!Runs<newlines>::across)
             for (unsigned i = 1; i < 4; ++i)
                 reaches |= Count::behind(m[i - 1]) + Count::before(m[i]) >= max;
-        if (reaches || Runs<newlines>::template any<steps>(m, shift))
+        if (reaches || Runs<newlines>::template any<steps>(m, rest))
             break;
         start = q + step - Count::behind(m[3]);
     }
@@ -649,18 +634,17 @@ std::size_t batches(std::size_t q, std::size_t& start, const Shifts shift)
 // newline after one, which runs finds.
 template <MaskOf newlines, unsigned steps> std::size_t scan(std::size_t p)
 {
-    Shifts shift;
-    shifts(max, shift);
+    const auto rest = static_cast<unsigned>(max - (std::size_t{1} << steps));
     std::size_t start = p;  // of the line that reaches into the next window
     std::size_t q = p;
     // A block smaller than a step never holds one.
     if constexpr (Runs<newlines>::batched && sizeof block >= 4 * window)
-        q = batches<newlines, steps>(q, start, shift);
+        q = batches<newlines, steps>(q, start, rest);
     for (; q + window <= filled; q += window) {
         const std::uint64_t mask = newlines(block + q);
         if (__builtin_expect(mask == 0, 0) || q + lowbit(mask) - start >= max)
             return start;
-        const std::uint64_t run = runs<steps>(~mask, shift);
+        const std::uint64_t run = runs<steps>(~mask, rest);
         if (run != 0)
             return q + lowbit(run);
         start = q + after(mask);
